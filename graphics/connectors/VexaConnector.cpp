@@ -53,7 +53,7 @@ void TVexaConnector::CreateProperties() {
   ortogonal_ = p.Create<TBoolProp>("Ortogonal");
   linkA_ = TLinkPointProp::CreateIn(p, "LinkA");
   linkB_ = TLinkPointProp::CreateIn(p, "LinkB");
-  for (TLinkPointProp* link : {linkA_, linkB_}) {
+  for (TLinkPointProp* link : {linkA_.get(), linkB_.get()}) {
     link->SetFlags(pfNew | pfReference);
     link->OnLinkNotify = [this](TLinkProp&, const TNotifyLinkInfo& info) { LinkNotify(info); };
   }
@@ -127,7 +127,7 @@ void TVexaConnector::SetGeometryLocked(bool locked) {
   if (movingWithSelection_) locked = false;
   if (locked == geometryLocked_) return;
   geometryLocked_ = locked;
-  for (TIntProp* g : {left_, top_, width_, height_}) {
+  for (TIntProp* g : {left_.get(), top_.get(), width_.get(), height_.get()}) {
     g->SetFlags(static_cast<uint8_t>(locked ? g->Flags() | pfReadOnly : g->Flags() & ~pfReadOnly));
   }
 }

@@ -5,6 +5,7 @@
 // is its route's and cannot be set; an orthogonal route can still be edited by dragging its
 // points and segments, which keeps the segments orthogonal and stops automatic rerouting.
 
+#include "props/PropPtr.h"
 #include "connectors/RouteOrthogonal.h"
 #include "shapes/VexaCurve.h"
 
@@ -91,11 +92,11 @@ class TVexaConnector : public TVexaCurve {
   void MarkTidy(int first, int last);
   void Tidy();
 
-  TEnumProp* rerouteMode_ = nullptr;
-  TBoolProp* ortogonal_ = nullptr;
-  TLinkPointProp* linkA_ = nullptr;
-  TLinkPointProp* linkB_ = nullptr;
-  TIntProp* minimalGap_ = nullptr;
+  TPropPtr<TEnumProp> rerouteMode_;
+  TPropPtr<TBoolProp> ortogonal_;
+  TPropPtr<TLinkPointProp> linkA_;
+  TPropPtr<TLinkPointProp> linkB_;
+  TPropPtr<TIntProp> minimalGap_;
 
   bool geometryLocked_ = false;
   int32_t linkUpdateCount_ = 0;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <stdexcept>
+#include <typeindex>
 
 #include "actions/CreateDestroyGroups.h"
 #include "actions/GeometryActions.h"
@@ -30,14 +31,36 @@ struct TPropFootprint {
   int count = 0;
   size_t bytes = 0;
 };
-TPropFootprint& PropFootprintOfClass(const TVexaControlClass& cls) {
-  static std::unordered_map<const TVexaControlClass*, TPropFootprint> footprints;
-  return footprints[&cls];
+TPropFootprint& PropFootprintOf(const std::type_info& type) {
+  static std::unordered_map<std::type_index, TPropFootprint> footprints;
+  return footprints[std::type_index(type)];
 }
 
 }  // namespace
 
 // --- creation and destruction
+
+TControlMemory::TPending& TControlMemory::Pending() {
+  static TPending pending;
+  return pending;
+}
+
+TControlMemory::TControlMemory(size_t size, const std::type_info& type) {
+  const size_t control = (size + TPropArena::kSlot - 1) / TPropArena::kSlot * TPropArena::kSlot;
+  blockSize_ = PropFootprintOf(type).bytes;
+  memory_ = ::operator new(control + blockSize_);
+  block_ = blockSize_ > 0 ? static_cast<std::byte*>(memory_) + control : nullptr;
+}
+
+TControlMemory::~TControlMemory() {
+  if (memory_) ::operator delete(memory_);
+}
+
+void TControlMemory::Hand(TVexaControl* control) {
+  Pending() = {dynamic_cast<const void*>(control), block_, blockSize_};
+  memory_ = nullptr;
+}
+
 
 void TVexaControl::Construct(IVexaPanel* panel, TVexaControl* parent, TVexaControl* layer) {
   state_ = csCreating;
@@ -63,11 +86,18 @@ void TVexaControl::InitControl(TVexaControl* parent, TVexaControl* layer) {
   // The list and the properties are made at the size the class needed last time: the list
   // in one allocation with no slack, the properties in one block (a document holds many
   // controls of few classes).
-  TPropFootprint& expected = PropFootprintOfClass(ClassType());
+  TPropFootprint& expected = PropFootprintOf(typeid(*this));
   props_.Reserve(expected.count);
+  // The room behind the control, when it was made by New (see TControlMemory).
+  TControlMemory::TPending& pending = TControlMemory::Pending();
   std::byte* block = nullptr;
-  if (expected.bytes > 0) block = props_.TakeBlock(std::unique_ptr<std::byte[]>(new std::byte[expected.bytes]));
-  TPropArena arena(block, expected.bytes, &props_);
+  size_t room = 0;
+  if (pending.control == dynamic_cast<const void*>(this)) {
+    block = pending.block;
+    room = pending.size;
+  }
+  pending = {};
+  TPropArena arena(block, room, &props_);
   CreateProperties();
   arena.Close();
   if (props_.Count() != expected.count) {
@@ -105,7 +135,7 @@ void TVexaControl::CreateProperties() {
   top_ = p.Create<TIntProp>("Top");
   width_ = p.Create<TIntProp>("Width");
   height_ = p.Create<TIntProp>("Height");
-  for (TIntProp* g : {left_, top_, width_, height_}) g->SetFlags(pfNew | pfThousandths);
+  for (TIntProp* g : {left_.get(), top_.get(), width_.get(), height_.get()}) g->SetFlags(pfNew | pfThousandths);
   visible_ = p.Create<TBoolProp>("Visible");
   visible_->SetFlags(pfNotStored);
   hint_ = p.Create<TStrListProp>("Hint");

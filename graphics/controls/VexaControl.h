@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/NotifyLink.h"
@@ -14,6 +15,7 @@
 #include "controls/ControlClasses.h"
 #include "controls/Rotation.h"
 #include "props/PropList.h"
+#include "props/PropPtr.h"
 #include "props/SimpleProps.h"
 #include "textformat/DocModel.h"
 
@@ -40,6 +42,40 @@ inline constexpr uint8_t csInEndUpdate = 0x20;
 inline constexpr uint8_t csHistoryGroup = 0x40;
 inline constexpr uint8_t csLoading = 0x80;
 
+class TVexaControl;
+
+// The memory of a new control with room behind it for the properties it makes at creation:
+// one allocation instead of two, and a block near enough to the control for its two-byte
+// pointers to its properties (see TPropPtr). The room is what the class's properties took at
+// its last creation (none for the first control of a class). Freed unless a control was
+// handed over.
+class TControlMemory {
+ public:
+  TControlMemory(size_t size, const std::type_info& type);
+  ~TControlMemory();
+  TControlMemory(const TControlMemory&) = delete;
+  TControlMemory& operator=(const TControlMemory&) = delete;
+
+  void* Memory() const { return memory_; }
+  // The control now stands in the memory: it takes the memory, and its creation places its
+  // properties in the room behind it.
+  void Hand(TVexaControl* control);
+
+ private:
+  friend class TVexaControl;
+  // The room handed to the control being created, taken by its InitControl.
+  struct TPending {
+    const void* control = nullptr;
+    std::byte* block = nullptr;
+    size_t size = 0;
+  };
+  static TPending& Pending();
+
+  void* memory_;
+  std::byte* block_;
+  size_t blockSize_;
+};
+
 class TVexaControl : public IDocControl {
  public:
   static const TVexaControlClass ClassInfo;
@@ -50,10 +86,14 @@ class TVexaControl : public IDocControl {
   // The virtual constructor of class T: construct, then initialise (which may call virtuals).
   template <class T>
   static T* New(IVexaPanel* panel, TVexaControl* parent, TVexaControl* layer = nullptr) {
-    T* control = new T();
+    TControlMemory memory(sizeof(T), typeid(T));
+    T* control = new (memory.Memory()) T();
+    memory.Hand(control);
     control->Construct(panel, parent, layer);
     return control;
   }
+  // A control's memory goes back whole, whatever its class (see TControlMemory).
+  static void operator delete(void* memory) { ::operator delete(memory); }
   template <class T>
   static TVexaControl* Creator(IVexaPanel* panel, TVexaControl* parent, TVexaControl* layer) {
     return New<T>(panel, parent, layer);
@@ -388,21 +428,21 @@ class TVexaControl : public IDocControl {
   // The buffer this control is being composed through while PaintAll paints it; none otherwise.
   TAlphaBuffer* AlphaBufferInUse() const { return alphaInUse_; }
 
-  TLongWordProp* id_ = nullptr;
-  TIntProp* tag_ = nullptr;
-  TStrProp* name_ = nullptr;
-  TIntProp* left_ = nullptr;
-  TIntProp* top_ = nullptr;
-  TIntProp* width_ = nullptr;
-  TIntProp* height_ = nullptr;
-  TBoolProp* visible_ = nullptr;
-  TStrListProp* hint_ = nullptr;
-  TBoolProp* showHint_ = nullptr;
-  TLayerProp* layerProp_ = nullptr;
-  TSchemeRefProp* reference_ = nullptr;
-  TUserDataProp* userData_ = nullptr;
-  TIntProp* transparency_ = nullptr;
-  TBoolProp* selectable_ = nullptr;
+  TPropPtr<TLongWordProp> id_;
+  TPropPtr<TIntProp> tag_;
+  TPropPtr<TStrProp> name_;
+  TPropPtr<TIntProp> left_;
+  TPropPtr<TIntProp> top_;
+  TPropPtr<TIntProp> width_;
+  TPropPtr<TIntProp> height_;
+  TPropPtr<TBoolProp> visible_;
+  TPropPtr<TStrListProp> hint_;
+  TPropPtr<TBoolProp> showHint_;
+  TPropPtr<TLayerProp> layerProp_;
+  TPropPtr<TSchemeRefProp> reference_;
+  TPropPtr<TUserDataProp> userData_;
+  TPropPtr<TIntProp> transparency_;
+  TPropPtr<TBoolProp> selectable_;
 
  private:
   friend class TPassControlRec;

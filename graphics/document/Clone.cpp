@@ -71,7 +71,7 @@ void TVexaClone::SetSizeLocked(bool locked) {
   locked = locked && GetAutoSize();
   if (locked == sizeLocked_) return;
   sizeLocked_ = locked;
-  for (TIntProp* p : {width_, height_}) {
+  for (TIntProp* p : {width_.get(), height_.get()}) {
     p->SetFlags(static_cast<uint8_t>(locked ? p->Flags() | pfReadOnly : p->Flags() & ~pfReadOnly));
   }
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "props/PropPtr.h"
 #include "controls/LinkProps.h"
 #include "controls/VexaControl.h"
 
@@ -52,8 +53,8 @@ class TVexaClone : public TVexaControl {
   void DropSourceHoldingThis();
   void PaintStretched(canvas::Canvas& canvas, const TRect& rect, TVexaControl& source);
 
-  TLinkProp* source_ = nullptr;
-  TBoolProp* autoSize_ = nullptr;
+  TPropPtr<TLinkProp> source_;
+  TPropPtr<TBoolProp> autoSize_;
   bool sizeLocked_ = false;
   bool updatingSize_ = false;
   // Set while the clone paints or measures its source: a source that leads back to the clone

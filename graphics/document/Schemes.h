@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "props/PropPtr.h"
 #include "document/ServiceControls.h"
 #include "props/BrushProp.h"
 #include "props/PictureProp.h"
@@ -31,7 +32,7 @@ class TVexaCustomScheme : public TVexaServiceControl {
   void PropStored(TCustomProp& prop, std::string_view subName, bool& stored) override;
 
  private:
-  TBoolProp* default_ = nullptr;
+  TPropPtr<TBoolProp> default_;
 };
 
 class TVexaScheme : public TVexaCustomScheme {
@@ -51,8 +52,8 @@ class TVexaScheme : public TVexaCustomScheme {
   void ControlCreate() override;
 
  private:
-  TBrushProp* brush_ = nullptr;
-  TPictureProp* picture_ = nullptr;
+  TPropPtr<TBrushProp> brush_;
+  TPropPtr<TPictureProp> picture_;
 };
 
 class TVexaSchemes : public TVexaServiceRoot {
@@ -78,8 +79,8 @@ class TVexaSchemes : public TVexaServiceRoot {
   void SetActive(TVexaControl* control) override;
 
  private:
-  TIntProp* version_ = nullptr;
-  TIntProp* minGap_ = nullptr;
+  TPropPtr<TIntProp> version_;
+  TPropPtr<TIntProp> minGap_;
 };
 
 // The order in which a scheme paints and hit-tests its children: layer by layer, each layer's

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "props/PropPtr.h"
 #include "controls/RefProps.h"
 #include "controls/VexaControl.h"
 
@@ -106,8 +107,8 @@ class TVexaLayer : public TVexaServiceControl {
   void PropStored(TCustomProp& prop, std::string_view subName, bool& stored) override;
 
  private:
-  TBoolProp* moveable_ = nullptr;
-  TBoolProp* readOnly_ = nullptr;
+  TPropPtr<TBoolProp> moveable_;
+  TPropPtr<TBoolProp> readOnly_;
 };
 
 class TVexaLayers : public TVexaServiceRoot {

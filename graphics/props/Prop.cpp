@@ -10,6 +10,7 @@
 
 #include "base/TextHelpers.h"
 #include "props/PropList.h"
+#include "props/PropPtr.h"
 
 namespace pv::graphics {
 
@@ -21,11 +22,13 @@ TPropArena*& TPropArena::Current() {
 }
 
 TPropArena::TPropArena(std::byte* block, size_t size, TPropList* owner)
-    : block_(block), size_(block ? size : 0), placed_(sizeof(TPropList*)), asked_(sizeof(TPropList*)),
-      outer_(Current()) {
-  if (block_ && size_ >= sizeof(TPropList*)) {
-    std::memcpy(block_, &owner, sizeof owner);
-  } else {
+    : block_(block), size_(block ? size : 0), placed_(0), asked_(0),
+      owner_(reinterpret_cast<const std::byte*>(owner)), outer_(Current()) {
+  // A place is told by its distance from the list: the block must lie behind the list and
+  // within reach of it.
+  const auto* start = reinterpret_cast<const std::byte*>(block_);
+  if (!block_ || !owner || start <= owner_ || static_cast<size_t>(start - owner_) % kSlot != 0 ||
+      static_cast<size_t>(start - owner_) / kSlot > kMaxSlot) {
     block_ = nullptr;
     size_ = 0;
   }
@@ -34,39 +37,45 @@ TPropArena::TPropArena(std::byte* block, size_t size, TPropList* owner)
 
 TPropArena::~TPropArena() { Current() = outer_; }
 
-namespace {
-
-// Every property holds pointers at most: pointer alignment serves them all.
-constexpr size_t kPropAlign = alignof(void*);
-// A property finds the block's start from a 16-bit distance.
-constexpr size_t kMaxBlockReach = 0xFFFF;
-
-}  // namespace
-
 void* TPropArena::Take(size_t size) {
   TPropArena* arena = Current();
   if (!arena || arena->closed_) return nullptr;
-  size = (size + kPropAlign - 1) / kPropAlign * kPropAlign;
+  size = (size + kSlot - 1) / kSlot * kSlot;
   arena->asked_ += size;
-  if (!arena->block_ || arena->size_ - arena->placed_ < size || arena->placed_ + size > kMaxBlockReach) return nullptr;
-  void* memory = arena->block_ + arena->placed_;
+  if (!arena->block_ || arena->size_ - arena->placed_ < size) return nullptr;
+  std::byte* memory = arena->block_ + arena->placed_;
+  if (static_cast<size_t>(memory - arena->owner_) / kSlot > kMaxSlot) return nullptr;
   arena->placed_ += size;
   return memory;
 }
 
-uint16_t TPropArena::OffsetOf(const void* memory) {
+uint16_t TPropArena::SlotOf(const void* memory) {
   const TPropArena* arena = Current();
   if (!arena || !arena->block_) return 0;
   const auto* p = static_cast<const std::byte*>(memory);
-  if (p < arena->block_ + sizeof(TPropList*) || p >= arena->block_ + arena->placed_) return 0;
-  return static_cast<uint16_t>(p - arena->block_);
+  if (p < arena->block_ || p >= arena->block_ + arena->placed_) return 0;
+  return static_cast<uint16_t>(static_cast<size_t>(p - arena->owner_) / kSlot);
 }
 
-TPropList* TPropArena::OwnerAt(const void* memory, uint16_t offset) {
-  TPropList* owner = nullptr;
-  std::memcpy(&owner, static_cast<const std::byte*>(memory) - offset, sizeof owner);
-  return owner;
+// --- TPropPtr
+
+namespace prop_ptr {
+namespace {
+
+std::unordered_map<const void*, void*>& FarTargets() {
+  static std::unordered_map<const void*, void*> targets;
+  return targets;
 }
+
+}  // namespace
+
+void* Far(const void* at) { return FarTargets().find(at)->second; }
+
+void SetFar(const void* at, void* target) { FarTargets()[at] = target; }
+
+void ForgetFar(const void* at) { FarTargets().erase(at); }
+
+}  // namespace prop_ptr
 
 // --- TCustomProp
 
@@ -76,14 +85,14 @@ void* TCustomProp::operator new(size_t size) {
 }
 
 void TCustomProp::operator delete(TCustomProp* prop, std::destroying_delete_t) {
-  const bool inArena = prop->arenaOffset_ != 0;
+  const bool inArena = prop->arenaSlot_ != 0;
   void* memory = dynamic_cast<void*>(prop);
   prop->~TCustomProp();
   if (!inArena) ::operator delete(memory);
 }
 
 void TCustomProp::operator delete(void* memory) {
-  if (TPropArena::OffsetOf(memory) == 0) ::operator delete(memory);
+  if (TPropArena::SlotOf(memory) == 0) ::operator delete(memory);
 }
 
 namespace {
@@ -145,9 +154,8 @@ TCustomProp::~TCustomProp() {
   links.erase(this);
 }
 
-void TCustomProp::Enlist(TPropList* owner, std::string_view name) {
-  nameIndex_ = name.empty() ? 0 : NameNumber(name);
-  if (arenaOffset_ != 0 && TPropArena::OwnerAt(this, arenaOffset_) == owner) {
+void TCustomProp::Enlist(TPropList* owner) {
+  if (arenaSlot_ != 0 && TPropArena::OwnerAt(this, arenaSlot_) == owner) {
     ownerAt_ = kOwnerAtBlock;
     return;
   }
@@ -156,6 +164,11 @@ void TCustomProp::Enlist(TPropList* owner, std::string_view name) {
 }
 
 TPropList* TCustomProp::TableOwner() const { return PropOwners().find(this)->second; }
+
+std::string_view TCustomProp::Name() const {
+  const TPropList* owner = OwnerList();
+  return owner ? owner->NameOf(this) : std::string_view();
+}
 
 TNotifyLink& TCustomProp::GetNotifyLink() {
   auto& links = PropLinks();

@@ -42,15 +42,20 @@ struct TPublishedInfo {
 
 // Where the properties a control makes at its creation are placed: one block for all of
 // them instead of an allocation each (a document holds hundreds of thousands of controls with
-// twenty properties apiece). The block opens with the list the control keeps them in, so that
-// a property placed there finds its list from its own place instead of holding a pointer. A
-// scope opens placement into its block and the scope before comes back when it ends; a
-// property that does not fit is allocated on its own. The block must outlive every property
-// placed in it.
+// twenty properties apiece). The block lies behind the list the control keeps them in, within
+// 64 KB of it, so that a property placed there finds its list from its own place instead of
+// holding a pointer. A scope opens placement into its block and the scope before comes back
+// when it ends; a property that does not fit is allocated on its own. The block must outlive
+// every property placed in it.
 class TPropArena {
  public:
-  // block: size bytes; none to count only (what a block for the same properties must hold).
-  // owner: the list the control keeps its properties in.
+  // Places are counted in steps of kSlot bytes from the list, at most kMaxSlot of them.
+  static constexpr size_t kSlot = 8;
+  static constexpr size_t kMaxSlot = 8191;
+
+  // block: size bytes behind owner; none to count only (what a block for the same
+  // properties must hold). owner: the list the control keeps its properties in. A block
+  // before its list or out of its reach only counts.
   TPropArena(std::byte* block, size_t size, TPropList* owner);
   ~TPropArena();
   TPropArena(const TPropArena&) = delete;
@@ -65,10 +70,13 @@ class TPropArena {
 
   // Room for size bytes in the open scope's block; none when it does not fit or none is open.
   static void* Take(size_t size);
-  // Where memory of the open scope's block lies from the block's start; 0 for other memory.
-  static uint16_t OffsetOf(const void* memory);
-  // The list at the start of the block that holds memory offset bytes further on.
-  static TPropList* OwnerAt(const void* memory, uint16_t offset);
+  // The slot of memory in the open scope's block (its distance from the list in kSlot
+  // steps); 0 for other memory.
+  static uint16_t SlotOf(const void* memory);
+  // The list that memory placed at slot lies behind.
+  static TPropList* OwnerAt(const void* memory, uint16_t slot) {
+    return reinterpret_cast<TPropList*>(const_cast<std::byte*>(static_cast<const std::byte*>(memory)) - slot * kSlot);
+  }
 
  private:
   static TPropArena*& Current();
@@ -77,13 +85,14 @@ class TPropArena {
   size_t size_;
   size_t placed_;
   size_t asked_;
+  const std::byte* owner_;
   bool closed_ = false;
   TPropArena* outer_;
 };
 
 class TCustomProp : public TVexaObject {
  public:
-  TCustomProp() : arenaOffset_(TPropArena::OffsetOf(this)), hasLink_(0), hooked_(0), ownerAt_(kNoOwner) {}
+  TCustomProp() : arenaSlot_(TPropArena::SlotOf(this) & 0x1FFF), ownerAt_(kNoOwner), mark_(0), hasLink_(0), hooked_(0) {}
   ~TCustomProp() override;
 
   // Properties are placed in the open TPropArena when there is room; one in a block is only
@@ -96,7 +105,7 @@ class TCustomProp : public TVexaObject {
   virtual const char* ClassName() const { return "TCustomProp"; }
 
   TPropList* OwnerList() const {
-    if (ownerAt_ == kOwnerAtBlock) return TPropArena::OwnerAt(this, arenaOffset_);
+    if (ownerAt_ == kOwnerAtBlock) return TPropArena::OwnerAt(this, arenaSlot_);
     return ownerAt_ == kOwnerInTable ? TableOwner() : nullptr;
   }
   uint8_t Flags() const { return flags_; }
@@ -106,8 +115,8 @@ class TCustomProp : public TVexaObject {
   bool HasValueList() const { return hasValueList_ != 0; }
   bool NotRecorded() const { return notRecorded_ != 0; }
   void SetNotRecorded(bool notRecorded) { notRecorded_ = notRecorded ? 1 : 0; }
-  // The property's name in its list; empty outside a list.
-  std::string_view Name() const { return NameText(); }
+  // The property's name in its list (the list holds it); empty outside a list.
+  std::string_view Name() const;
 
   TNotifyLink& GetNotifyLink();
   bool HasNotifyLink() const { return hasLink_ != 0; }
@@ -155,6 +164,9 @@ class TCustomProp : public TVexaObject {
   bool Hooked() const { return hooked_ != 0; }
   void SetHooked(bool hooked) { hooked_ = hooked ? 1 : 0; }
   void SetHasValueList(bool has) { hasValueList_ = has ? 1 : 0; }
+  // A second mark for a class's own use (see TIntProp).
+  bool Marked() const { return mark_ != 0; }
+  void SetMarked(bool marked) { mark_ = marked ? 1 : 0; }
 
  private:
   friend class TPropList;
@@ -163,25 +175,27 @@ class TCustomProp : public TVexaObject {
   static constexpr uint8_t kNoOwner = 0;
   static constexpr uint8_t kOwnerAtBlock = 1;
   static constexpr uint8_t kOwnerInTable = 2;
-  // Taken into owner's list under name.
-  void Enlist(TPropList* owner, std::string_view name);
+  // Taken into owner's list.
+  void Enlist(TPropList* owner);
   TPropList* TableOwner() const;
-  // The number of a name, given out on its first use.
+  // The number of a name, given out on its first use, and the name of a number (0: the
+  // empty name).
   static uint16_t NameNumber(std::string_view name);
-  const std::string& NameText() const { return nameIndex_ != 0 ? *nameTable_[nameIndex_] : noName_; }
+  static const std::string& NameOfNumber(uint16_t number) { return number != 0 ? *nameTable_[number] : noName_; }
 
   // Every property name in use, by number, for the lifetime of the process (the library runs
-  // on one thread); number 0 is the empty name of a property outside a list. Read on every
-  // look-up by name, so kept where an inline read reaches it.
+  // on one thread); number 0 is the empty name. Read on every look-up by name, so kept where
+  // an inline read reaches it.
   static inline std::vector<const std::string*> nameTable_;
   static inline const std::string noName_;
 
-  // Every control holds twenty properties or more: no pointer is kept here beyond the
-  // virtual table. The name is a number in the table of property names (see Name), the list
-  // is found through the block.
-  uint16_t nameIndex_ = 0;
-  // Bytes from the start of the block the property was placed in; 0 outside a block.
-  uint16_t arenaOffset_;
+  // Every control holds twenty properties or more: nothing is kept here beyond the virtual
+  // table and four bytes (an integer property takes sixteen). The list holds the name; the
+  // list is found through the block.
+  // The place in the block the property was placed in, in TPropArena slots; 0 outside one.
+  uint16_t arenaSlot_ : 13;
+  uint16_t ownerAt_ : 2;
+  uint16_t mark_ : 1;
   uint8_t flags_ = pfNew;
   uint8_t kind_ : 2 = 0;
   uint8_t hasValueList_ : 1 = 0;
@@ -189,7 +203,6 @@ class TCustomProp : public TVexaObject {
   // The notify link is kept apart (few properties ever have one), see GetNotifyLink.
   uint8_t hasLink_ : 1;
   uint8_t hooked_ : 1;
-  uint8_t ownerAt_ : 2;
 };
 
 }  // namespace pv::graphics

@@ -42,16 +42,29 @@ static bool IsWritableName(std::string_view name) {
 TPropList::~TPropList() { Dispose(); }
 
 void TPropList::Dispose() {
-  if (link_) link_->DestroyNotify();
+  if (rare_ && rare_->link) rare_->link->DestroyNotify();
   Clear();
-  if (deferredIn_) deferredIn_->Forget(this);
-  deferredIn_ = nullptr;
-  link_.reset();
+  if (TPropRefList* deferredIn = DeferredIn()) deferredIn->Forget(this);
+  rare_.reset();
+  entries_.reset();
+}
+
+void TPropList::SetRefList(TPropRefList* refList) {
+  if (!refList && !rare_) return;
+  Rare().refList = refList;
+  TidyRare();
+}
+
+void TPropList::SetDeferredIn(TPropRefList* refList) {
+  if (!refList && !rare_) return;
+  Rare().deferredIn = refList;
+  TidyRare();
 }
 
 TNotifyLink& TPropList::GetNotifyLink() {
-  if (!link_) link_ = std::make_unique<TNotifyLink>(this);
-  return *link_;
+  TRare& rare = Rare();
+  if (!rare.link) rare.link = std::make_unique<TNotifyLink>(this);
+  return *rare.link;
 }
 
 size_t TPropList::LowerBound(std::string_view name) const {
@@ -59,7 +72,7 @@ size_t TPropList::LowerBound(std::string_view name) const {
   size_t high = Size();
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    if (CompareNames(At(middle)->NameText(), name) < 0) {
+    if (CompareNames(NameAt(middle), name) < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -70,7 +83,7 @@ size_t TPropList::LowerBound(std::string_view name) const {
 
 TCustomProp* TPropList::PropByName(std::string_view name) const {
   const size_t i = LowerBound(name);
-  if (i < Size() && SameName(At(i)->NameText(), name)) return At(i);
+  if (i < Size() && SameName(NameAt(i), name)) return At(i);
   return nullptr;
 }
 
@@ -83,16 +96,20 @@ int TPropList::IndexOfProp(const TCustomProp* prop) const {
 }
 
 std::string_view TPropList::NameOf(const TCustomProp* prop) const {
-  return prop && prop->OwnerList() == this ? prop->Name() : std::string_view();
+  // A list holds a few dozen properties: a walk costs less than a name in every property.
+  const int i = prop ? IndexOfProp(prop) : -1;
+  return i < 0 ? std::string_view() : std::string_view(NameAt(static_cast<size_t>(i)));
 }
 
 int TPropList::AddProp(std::unique_ptr<TCustomProp>& prop, std::string_view name) {
   if (!prop || prop->OwnerList() || IsReservedPropName(name) || !IsWritableName(name)) return -1;
   const size_t i = LowerBound(name);
-  if (i < Size() && SameName(At(i)->NameText(), name)) return -1;
+  if (i < Size() && SameName(NameAt(i), name)) return -1;
+  const uint16_t number = TCustomProp::NameNumber(name);
   OwnEntries();
-  prop->Enlist(this, name);
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(i), std::move(prop));
+  TEntries& entries = Entries();
+  prop->Enlist(this);
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), TEntry{std::move(prop), number});
   return static_cast<int>(i);
 }
 
@@ -105,10 +122,10 @@ void TPropList::DeleteProp(int index) {
     --sharedCount_;
   } else {
     OwnEntries();
-    prop = std::move(entries_[static_cast<size_t>(index)]);
-    entries_.erase(entries_.begin() + index);
+    prop = std::move((*entries_)[static_cast<size_t>(index)].prop);
+    entries_->erase(entries_->begin() + index);
   }
-  if (deferredIn_) deferredIn_->Forget(prop.get());
+  if (TPropRefList* deferredIn = DeferredIn()) deferredIn->Forget(prop.get());
 }
 
 void TPropList::Clear() {
@@ -117,34 +134,32 @@ void TPropList::Clear() {
 
 void TPropList::OwnEntries() {
   if (!layout_) return;
-  std::vector<std::unique_ptr<TCustomProp>> entries;
-  entries.reserve(sharedCount_);
-  for (size_t i = 0; i < sharedCount_; ++i) entries.emplace_back(At(i));
+  auto entries = std::make_unique<TEntries>();
+  entries->reserve(sharedCount_);
+  for (size_t i = 0; i < sharedCount_; ++i) entries->push_back(TEntry{std::unique_ptr<TCustomProp>(At(i)), (*layout_)[i].name});
   entries_ = std::move(entries);
   layout_ = nullptr;
   sharedCount_ = 0;
 }
 
 void TPropList::ShareLayout() {
-  const std::byte* base = block_.get();
-  if (layout_ || !base || entries_.empty() || entries_.size() > std::numeric_limits<uint16_t>::max()) return;
+  if (layout_ || !entries_ || entries_->empty() || entries_->size() > std::numeric_limits<uint16_t>::max()) return;
   // The layouts of every class, for the lifetime of the process (the library runs on one
   // thread): few, and never changed while a list points at one.
-  static std::set<std::vector<uint16_t>> layouts;
-  static std::vector<uint16_t> places;
+  static std::set<std::vector<TLayoutEntry>> layouts;
+  static std::vector<TLayoutEntry> places;
   places.clear();
-  for (const std::unique_ptr<TCustomProp>& entry : entries_) {
-    const auto* at = reinterpret_cast<const std::byte*>(entry.get());
-    if (entry->ownerAt_ != TCustomProp::kOwnerAtBlock || at != base + entry->arenaOffset_) return;
-    places.push_back(entry->arenaOffset_);
+  for (const TEntry& entry : *entries_) {
+    const TCustomProp& prop = *entry.prop;
+    if (prop.ownerAt_ != TCustomProp::kOwnerAtBlock || TPropArena::OwnerAt(&prop, prop.arenaSlot_) != this) return;
+    places.push_back(TLayoutEntry{static_cast<uint16_t>(prop.arenaSlot_), entry.name});
   }
   auto found = layouts.find(places);
   if (found == layouts.end()) found = layouts.insert(places).first;
   layout_ = &*found;
-  sharedCount_ = static_cast<uint16_t>(entries_.size());
-  for (std::unique_ptr<TCustomProp>& entry : entries_) static_cast<void>(entry.release());
-  entries_.clear();
-  entries_.shrink_to_fit();
+  sharedCount_ = static_cast<uint16_t>(entries_->size());
+  for (TEntry& entry : *entries_) static_cast<void>(entry.prop.release());
+  entries_.reset();
 }
 
 bool TPropList::IsReadOnly(const TCustomProp& prop) {
@@ -162,18 +177,19 @@ bool TPropList::IsPropStored(TCustomProp& prop, std::string_view subName) {
 }
 
 bool TPropList::AddIdMapping(int32_t storedId, int32_t assignedId) {
-  return refList_ && refList_->AddIdMapping(storedId, assignedId);
+  TPropRefList* refList = RefList();
+  return refList && refList->AddIdMapping(storedId, assignedId);
 }
 
 void TPropList::PropBeforeChange(TCustomProp& prop) {
   if (history_ && !prop.NotRecorded()) history_->RecordStep(TPropHistoryAction::ClassInfo, &prop);
   if (events_) events_->PropBeforeChanged(*this, prop);
-  if (link_) link_->PropNotify(&prop, true);
+  if (rare_ && rare_->link) rare_->link->PropNotify(&prop, true);
 }
 
 void TPropList::PropChanged(TCustomProp& prop) {
   if (events_) events_->PropChanged(*this, prop);
-  if (link_) link_->PropNotify(&prop, false);
+  if (rare_ && rare_->link) rare_->link->PropNotify(&prop, false);
 }
 
 }  // namespace pv::graphics

@@ -48,29 +48,29 @@ class TPropList : public TVexaObject {
   void SetEvents(TPropListEvents* events) { events_ = events; }
   THistory* History() const { return history_; }
   void SetHistory(THistory* history) { history_ = history; }
-  TPropRefList* RefList() const { return refList_; }
-  void SetRefList(TPropRefList* refList) { refList_ = refList; }
+  TPropRefList* RefList() const { return rare_ ? rare_->refList : nullptr; }
+  void SetRefList(TPropRefList* refList);
+  // The reference list that holds deferred values of this list's properties, told when the
+  // list goes so that nothing is written through freed properties.
+  TPropRefList* DeferredIn() const { return rare_ ? rare_->deferredIn : nullptr; }
+  void SetDeferredIn(TPropRefList* refList);
   TNotifyLink& GetNotifyLink();
 
   int Count() const { return static_cast<int>(Size()); }
   // Room for count properties, and the room given back down to the properties held: a control
   // makes its list at the size its class needs, with no slack per control.
-  void Reserve(int count) { entries_.reserve(static_cast<size_t>(count)); }
-  void ShrinkToFit() { entries_.shrink_to_fit(); }
-  // Takes the block that properties are placed in (see TPropArena): it goes with the list,
-  // after the properties. Its start.
-  std::byte* TakeBlock(std::unique_ptr<std::byte[]> block) {
-    block_ = std::move(block);
-    return block_.get();
+  void Reserve(int count) { Entries().reserve(static_cast<size_t>(count)); }
+  void ShrinkToFit() {
+    if (entries_) entries_->shrink_to_fit();
   }
-  // Every property lies in the list's block: the list keeps, in place of an entry per
-  // property, the order of their places in the block, which every control of a class shares.
-  // Nothing when a property lies elsewhere. The list takes entries of its own again when a
-  // property comes, or goes from other than the end.
+  // Every property lies in the block behind the list (see TPropArena): the list keeps, in
+  // place of an entry per property, the order of their places and their names, which every
+  // control of a class shares. Nothing when a property lies elsewhere. The list takes entries
+  // of its own again when a property comes, or goes from other than the end.
   void ShareLayout();
   bool SharesLayout() const { return layout_ != nullptr; }
   TCustomProp* PropByIndex(int i) const { return At(static_cast<size_t>(i)); }
-  const std::string& NameByIndex(int i) const { return At(static_cast<size_t>(i))->NameText(); }
+  const std::string& NameByIndex(int i) const { return NameAt(static_cast<size_t>(i)); }
   TCustomProp* PropByName(std::string_view name) const;
   int IndexOfProp(const TCustomProp* prop) const;
   std::string_view NameOf(const TCustomProp* prop) const;
@@ -113,10 +113,45 @@ class TPropList : public TVexaObject {
 
  private:
   friend class TPropRefList;
-  size_t Size() const { return layout_ ? sharedCount_ : entries_.size(); }
+  // A property and the number of its name (see TCustomProp::NameNumber).
+  struct TEntry {
+    std::unique_ptr<TCustomProp> prop;
+    uint16_t name;
+  };
+  using TEntries = std::vector<TEntry>;
+  // A property's place behind the list, in TPropArena slots, and its name.
+  struct TLayoutEntry {
+    uint16_t slot;
+    uint16_t name;
+    auto operator<=>(const TLayoutEntry&) const = default;
+  };
+  // What few lists need, made on first use and dropped when unused again.
+  struct TRare {
+    TPropRefList* refList = nullptr;
+    TPropRefList* deferredIn = nullptr;
+    std::unique_ptr<TNotifyLink> link;
+  };
+
+  size_t Size() const { return layout_ ? sharedCount_ : entries_ ? entries_->size() : 0; }
   TCustomProp* At(size_t i) const {
-    if (!layout_) return entries_[i].get();
-    return std::launder(reinterpret_cast<TCustomProp*>(block_.get() + (*layout_)[i]));
+    if (!layout_) return (*entries_)[i].prop.get();
+    return std::launder(reinterpret_cast<TCustomProp*>(
+        const_cast<std::byte*>(reinterpret_cast<const std::byte*>(this)) + (*layout_)[i].slot * TPropArena::kSlot));
+  }
+  const std::string& NameAt(size_t i) const {
+    return TCustomProp::NameOfNumber(layout_ ? (*layout_)[i].name : (*entries_)[i].name);
+  }
+  TEntries& Entries() {
+    if (!entries_) entries_ = std::make_unique<TEntries>();
+    return *entries_;
+  }
+  TRare& Rare() {
+    if (!rare_) rare_ = std::make_unique<TRare>();
+    return *rare_;
+  }
+  // Drops the rare part once nothing is held in it.
+  void TidyRare() {
+    if (rare_ && !rare_->refList && !rare_->deferredIn && !rare_->link) rare_.reset();
   }
   // Back from the shared order to an entry per property.
   void OwnEntries();
@@ -127,18 +162,13 @@ class TPropList : public TVexaObject {
   TVexaObject* control_;
   TPropListEvents* events_ = nullptr;
   THistory* history_ = nullptr;
-  TPropRefList* refList_ = nullptr;
-  // The reference list that holds deferred values of this list's properties, told when the
-  // list goes so that nothing is written through freed properties.
-  TPropRefList* deferredIn_ = nullptr;
-  std::unique_ptr<TNotifyLink> link_;
+  std::unique_ptr<TRare> rare_;
   // Sorted by the properties' names, which are interned: a document of many controls holds
-  // each name once. Empty while the list shares its class's layout.
-  std::vector<std::unique_ptr<TCustomProp>> entries_;
-  // The shared layout: the properties' places in block_, in the list's order; the first
-  // sharedCount_ of them are held.
-  const std::vector<uint16_t>* layout_ = nullptr;
-  std::unique_ptr<std::byte[]> block_;
+  // each name once. None while the list shares its class's layout.
+  std::unique_ptr<TEntries> entries_;
+  // The shared layout: the properties' places behind the list and their names, in the list's
+  // order; the first sharedCount_ of them are held.
+  const std::vector<TLayoutEntry>* layout_ = nullptr;
   int resolving_ = 0;
   uint16_t sharedCount_ = 0;
   THistoryState historyState_ = THistoryState::Idle;

@@ -47,7 +47,7 @@ void TPropList::SaveToFiler(TVexaFiler& filer, std::string_view indent, bool sav
   for (size_t i = 0; i < Size(); ++i) {
     TCustomProp& prop = *At(i);
     if (!saveAll && (prop.HasFlag(pfNotStored) || !IsPropStored(prop, {}))) continue;
-    SaveProp(filer, prop, prop.NameText(), indent, saveAll);
+    SaveProp(filer, prop, NameAt(i), indent, saveAll);
   }
 }
 
@@ -75,8 +75,8 @@ bool TPropList::LoadProp(TVexaFiler& filer, std::string_view line) {
 }
 
 void TPropList::ApplyValue(TCustomProp& prop, std::string_view subName, const PropValue& value) {
-  if (prop.OwnerList() == this && prop.HasFlag(pfReference) && refList_ && !IsResolving()) {
-    refList_->AddDeferred(prop, subName, value);
+  if (prop.OwnerList() == this && prop.HasFlag(pfReference) && RefList() && !IsResolving()) {
+    RefList()->AddDeferred(prop, subName, value);
     return;
   }
   ReadingScope reading(reading_);

@@ -11,7 +11,7 @@ TPropRefList::~TPropRefList() { Clear(); }
 void TPropRefList::AddDeferred(TCustomProp& prop, std::string_view name, PropValue value) {
   if (name.size() > 255) name = name.substr(0, 255);
   deferred_.push_back({&prop, std::string(name), std::move(value)});
-  if (TPropList* list = prop.OwnerList()) list->deferredIn_ = this;
+  if (TPropList* list = prop.OwnerList()) list->SetDeferredIn(this);
 }
 
 bool TPropRefList::AddIdMapping(int32_t storedId, int32_t assignedId) {
@@ -33,13 +33,13 @@ void TPropRefList::Apply() {
   struct Resolving {
     TPropList* list;
     TPropRefList* previous;
-    Resolving(TPropList* l, TPropRefList* self) : list(l), previous(l ? l->refList_ : nullptr) {
+    Resolving(TPropList* l, TPropRefList* self) : list(l), previous(l ? l->RefList() : nullptr) {
       if (!list) return;
-      list->refList_ = self;
+      list->SetRefList(self);
       ++list->resolving_;
     }
     ~Resolving() {
-      if (list && --list->resolving_ == 0) list->refList_ = previous;
+      if (list && --list->resolving_ == 0) list->SetRefList(previous);
     }
   };
   if (held_ > 0) return;
@@ -69,7 +69,7 @@ void TPropRefList::EndHold(bool apply) {
 
 void TPropRefList::Release() {
   for (const Deferred& d : deferred_) {
-    if (TPropList* list = d.prop->OwnerList(); list && list->deferredIn_ == this) list->deferredIn_ = nullptr;
+    if (TPropList* list = d.prop->OwnerList(); list && list->DeferredIn() == this) list->SetDeferredIn(nullptr);
   }
 }
 

@@ -102,7 +102,7 @@ TIntProp::~TIntProp() {
 }
 
 int32_t* TIntProp::External() const {
-  if (mirrorsInside_) return static_cast<const TMirrorIntProp*>(this)->external_;
+  if (Marked()) return static_cast<const TMirrorIntProp*>(this)->external_;
   if (!Hooked()) return nullptr;
   const auto& externals = AllExternals();
   const auto found = externals.find(this);
@@ -110,7 +110,7 @@ int32_t* TIntProp::External() const {
 }
 
 void TIntProp::SetExternal(int32_t* external) {
-  if (mirrorsInside_) {
+  if (Marked()) {
     static_cast<TMirrorIntProp*>(this)->external_ = external;
     return;
   }

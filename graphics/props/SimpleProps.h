@@ -79,7 +79,7 @@ class TIntProp : public TCustomProp {
 
  protected:
   // For TMirrorIntProp, which holds its mirror itself.
-  explicit TIntProp(bool mirrorsInside) : mirrorsInside_(mirrorsInside) {}
+  explicit TIntProp(bool mirrorsInside) { SetMarked(mirrorsInside); }
 
  private:
   // Few integers are hooked (an ellipse's angles mirror fields of the control, a layer's
@@ -91,9 +91,9 @@ class TIntProp : public TCustomProp {
   // The integer this one mirrors; none when it mirrors none.
   int32_t* External() const;
 
+  // Marked (see TCustomProp::Marked): a TMirrorIntProp, whose mirror is in the property,
+  // not in the table.
   int32_t value_ = 0;
-  // A TMirrorIntProp: the mirror is in the property, not in the table.
-  bool mirrorsInside_ = false;
 };
 
 // An integer that mirrors one of its control's (an ellipse's angles) and holds the pointer to

@@ -2,6 +2,7 @@
 // A box: a rectangle with optional rounded corners (Roundness, the corner diameter in
 // document units), filled by its brush and outlined by its pen.
 
+#include "props/PropPtr.h"
 #include "controls/VexaControl.h"
 #include "shapes/ShapeRegions.h"
 
@@ -44,9 +45,9 @@ class TVexaBox : public TVexaControl {
   void PropStored(TCustomProp& prop, std::string_view subName, bool& stored) override;
 
  private:
-  TBrushProp* brush_ = nullptr;
-  TPenProp* pen_ = nullptr;
-  TIntProp* roundness_ = nullptr;
+  TPropPtr<TBrushProp> brush_;
+  TPropPtr<TPenProp> pen_;
+  TPropPtr<TIntProp> roundness_;
   bool hitAsFilled_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "props/PropPtr.h"
 #include "controls/VexaControl.h"
 #include "paths/PathTypes.h"
 
@@ -132,13 +133,13 @@ class TVexaCurve : public TVexaControl {
   void PaintPolyline(canvas::Canvas& canvas, const std::vector<TPoint>& pixels, const TPathFigureInfos& infos);
   void PaintCaps(canvas::Canvas& canvas, const std::vector<TPoint>& pixels, int32_t penPixels, canvas::TColor penColor);
 
-  TBrushProp* brush_ = nullptr;
-  TPenProp* pen_ = nullptr;
-  TLineCapProp* beginCap_ = nullptr;
-  TLineCapProp* endCap_ = nullptr;
-  TBoolProp* isSolid_ = nullptr;
-  TCustomDataProp* oldPoints_ = nullptr;
-  TCustomDataProp* pathPoints_ = nullptr;
+  TPropPtr<TBrushProp> brush_;
+  TPropPtr<TPenProp> pen_;
+  TPropPtr<TLineCapProp> beginCap_;
+  TPropPtr<TLineCapProp> endCap_;
+  TPropPtr<TBoolProp> isSolid_;
+  TPropPtr<TCustomDataProp> oldPoints_;
+  TPropPtr<TCustomDataProp> pathPoints_;
 
   TPointArray points_;
   TTypeArray types_;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "props/PropPtr.h"
 #include "controls/VexaControl.h"
 #include "shapes/ShapeRegions.h"
 #include "paths/PathTypes.h"
@@ -63,10 +64,10 @@ class TVexaEllipse : public TVexaControl {
   void PointsToAngles();
   void PaintArc(canvas::Canvas& canvas, const TRect& rect);
 
-  TBrushProp* brush_ = nullptr;
-  TPenProp* pen_ = nullptr;
-  TIntProp* beginAngleProp_ = nullptr;
-  TIntProp* endAngleProp_ = nullptr;
+  TPropPtr<TBrushProp> brush_;
+  TPropPtr<TPenProp> pen_;
+  TPropPtr<TIntProp> beginAngleProp_;
+  TPropPtr<TIntProp> endAngleProp_;
   // The angles' values, which their properties mirror: an angle that arrives outside a turn
   // is normalised here in place, so that one change stays one change (and one undo step).
   int32_t beginAngle_ = 0;

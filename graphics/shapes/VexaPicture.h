@@ -4,6 +4,7 @@
 // always paint through the alpha buffer), and without a picture shows a crossed placeholder
 // frame only while editing.
 
+#include "props/PropPtr.h"
 #include "controls/VexaControl.h"
 #include "props/PictureProp.h"
 
@@ -40,9 +41,9 @@ class TVexaPicture : public TVexaControl {
   void SetSizeReadOnly(bool readOnly);
   void PaintPlaceholder(canvas::Canvas& canvas, const TRect& rect);
 
-  TBoolProp* autoSize_ = nullptr;
-  TPictureProp* picture_ = nullptr;
-  TIntProp* frameIndex_ = nullptr;
+  TPropPtr<TBoolProp> autoSize_;
+  TPropPtr<TPictureProp> picture_;
+  TPropPtr<TIntProp> frameIndex_;
 };
 
 }  // namespace pv::graphics

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "props/PropPtr.h"
 #include "props/BrushProp.h"
 #include "props/FontProp.h"
 #include "props/PenProps.h"
@@ -100,16 +101,16 @@ class TVexaText : public TVexaBox {
   void SetSizeReadOnly(bool width, bool height);
   TRect MeasuredRefreshRect() const;
 
-  TBoolProp* autoSize_ = nullptr;
-  TStrListProp* text_ = nullptr;
-  TFontProp* font_ = nullptr;
-  TBoolProp* wordWrap_ = nullptr;
-  TBoolProp* grayed_ = nullptr;
-  TIntProp* angle_ = nullptr;
-  TEnumProp* alignment_ = nullptr;
-  TEnumProp* layout_ = nullptr;
-  TBoolProp* precise_ = nullptr;
-  TBoolProp* preciseJustify_ = nullptr;
+  TPropPtr<TBoolProp> autoSize_;
+  TPropPtr<TStrListProp> text_;
+  TPropPtr<TFontProp> font_;
+  TPropPtr<TBoolProp> wordWrap_;
+  TPropPtr<TBoolProp> grayed_;
+  TPropPtr<TIntProp> angle_;
+  TPropPtr<TEnumProp> alignment_;
+  TPropPtr<TEnumProp> layout_;
+  TPropPtr<TBoolProp> precise_;
+  TPropPtr<TBoolProp> preciseJustify_;
 
   // The plain text's extent for the refresh rectangle, document units relative to the control,
   // and the Scale it was measured at (0: to be measured again).

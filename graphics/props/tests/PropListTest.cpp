@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "history/History.h"
 #include "props/PropHistory.h"
 #include "props/PropList.h"
+#include "props/PropPtr.h"
 #include "props/PropRefList.h"
 #include "props/SimpleProps.h"
 #include "props/tests/TestProps.h"
@@ -104,12 +107,19 @@ TEST(PropList, StateKeptApartGoesWithItsProperty) {
   EXPECT_EQ(notified, 0);
 }
 
-// A property placed in a control's block finds its list at the block's start, without a
+// A list with the block its properties are placed in behind it, as a control holds them.
+struct TListWithBlock {
+  TPropList list;
+  alignas(TPropArena::kSlot) std::byte block[256];
+};
+
+// A property placed in a control's block finds its list from its distance to it, without a
 // pointer of its own; one placed there but taken into another list, and one made outside any
 // block, keep theirs apart. Each must name its own list and reach its own events.
 TEST(PropList, PropertiesFindTheirListInsideAndOutsideTheBlock) {
-  alignas(std::max_align_t) std::byte block[256];
-  TPropList home;
+  TListWithBlock held;
+  std::byte* block = held.block;
+  TPropList& home = held.list;
   TPropList other;
   test::TEventLog homeLog;
   test::TEventLog otherLog;
@@ -119,15 +129,15 @@ TEST(PropList, PropertiesFindTheirListInsideAndOutsideTheBlock) {
   TIntProp* strayed = nullptr;
   TIntProp* later = nullptr;
   {
-    TPropArena arena(block, sizeof block, &home);
+    TPropArena arena(block, sizeof held.block, &home);
     placed = home.Create<TIntProp>("Left");
     strayed = other.Create<TIntProp>("Top");
     arena.Close();
     later = home.Create<TIntProp>("Width");
-    EXPECT_EQ(arena.Asked(), sizeof(TPropList*) + 2 * sizeof(TIntProp)) << "the list's place, then the two placed";
+    EXPECT_EQ(arena.Asked(), 2 * sizeof(TIntProp)) << "the two placed";
   }
   const auto inBlock = [&](const void* p) {
-    return static_cast<const std::byte*>(p) >= block && static_cast<const std::byte*>(p) < block + sizeof block;
+    return static_cast<const std::byte*>(p) >= block && static_cast<const std::byte*>(p) < block + sizeof held.block;
   };
   ASSERT_TRUE(inBlock(placed));
   ASSERT_TRUE(inBlock(strayed));
@@ -156,6 +166,61 @@ TEST(PropList, PropertiesFindTheirListInsideAndOutsideTheBlock) {
   EXPECT_EQ(outside->Name(), "");
 }
 
+// A place is told by its distance behind the list: a block in front of its list, or one too
+// far behind it, places nothing and only counts what a block would have to hold.
+TEST(PropList, ABlockOutOfItsListsReachOnlyCounts) {
+  struct TBlockFirst {
+    alignas(TPropArena::kSlot) std::byte block[64];
+    TPropList list;
+  };
+  struct TFarBlock {
+    TPropList list;
+    alignas(TPropArena::kSlot) std::byte gap[TPropArena::kSlot * TPropArena::kMaxSlot];
+    std::byte block[64];
+  };
+  const auto before = std::make_unique<TBlockFirst>();
+  const auto far = std::make_unique<TFarBlock>();
+  struct Case {
+    std::byte* block;
+    size_t size;
+    TPropList* list;
+    const char* what;
+  };
+  for (const Case& c : {Case{before->block, sizeof before->block, &before->list, "in front"},
+                        Case{far->block, sizeof far->block, &far->list, "out of reach"}}) {
+    TIntProp* prop = nullptr;
+    {
+      TPropArena arena(c.block, c.size, c.list);
+      prop = c.list->Create<TIntProp>("Left");
+      EXPECT_EQ(arena.Asked(), sizeof(TIntProp)) << c.what;
+    }
+    ASSERT_NE(prop, nullptr);
+    const auto* at = reinterpret_cast<const std::byte*>(prop);
+    EXPECT_FALSE(at >= c.block && at < c.block + c.size) << c.what;
+    EXPECT_EQ(prop->OwnerList(), c.list) << c.what;
+    EXPECT_EQ(prop->Name(), "Left") << c.what;
+    c.list->ShareLayout();
+    EXPECT_FALSE(c.list->SharesLayout()) << c.what;
+  }
+  // The last slot within reach still places.
+  struct TLastSlot {
+    TPropList list;
+    alignas(TPropArena::kSlot) std::byte gap[TPropArena::kSlot * TPropArena::kMaxSlot - sizeof(TPropList)];
+    std::byte block[64];
+  };
+  const auto last = std::make_unique<TLastSlot>();
+  TIntProp* placed = nullptr;
+  {
+    TPropArena arena(last->block, sizeof last->block, &last->list);
+    placed = last->list.Create<TIntProp>("Top");
+  }
+  EXPECT_EQ(reinterpret_cast<std::byte*>(placed), last->block);
+  EXPECT_EQ(placed->OwnerList(), &last->list);
+  last->list.ShareLayout();
+  EXPECT_TRUE(last->list.SharesLayout());
+  EXPECT_EQ(last->list.PropByName("top"), placed);
+}
+
 // Names are numbered on first use and looked up by where their text lies: a text that
 // changes in place must still give the property its own name.
 TEST(PropList, ANameReadFromAReusedBufferIsItsOwn) {
@@ -177,8 +242,8 @@ TEST(PropList, ANameReadFromAReusedBufferIsItsOwn) {
 // an entry per property. A property that comes, or one that goes from other than the end,
 // gives the list entries of its own again: order, names and values stay as they were.
 TEST(PropList, ASharedLayoutKeepsOrderNamesAndValuesThroughAddsAndDeletes) {
-  constexpr size_t kBlock = 256;
-  TPropList lists[3];
+  TListWithBlock held[3];
+  TPropList* lists[3] = {&held[0].list, &held[1].list, &held[2].list};
   const auto names = [](const TPropList& list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.Count(); ++i) out.push_back(list.NameByIndex(i));
@@ -190,42 +255,41 @@ TEST(PropList, ASharedLayoutKeepsOrderNamesAndValuesThroughAddsAndDeletes) {
     return out;
   };
   for (int n = 0; n < 3; ++n) {
-    std::byte* block = lists[n].TakeBlock(std::unique_ptr<std::byte[]>(new std::byte[kBlock]));
-    TPropArena arena(block, kBlock, &lists[n]);
+    TPropArena arena(held[n].block, sizeof held[n].block, lists[n]);
     int32_t value = 10 * n;
-    for (const char* name : {"Top", "Left", "Width"}) lists[n].Create<TIntProp>(name)->SetValue(++value);
+    for (const char* name : {"Top", "Left", "Width"}) lists[n]->Create<TIntProp>(name)->SetValue(++value);
     if (n == 2) {
       arena.Close();
-      lists[n].Create<TIntProp>("Height");  // outside the block: nothing to share
+      lists[n]->Create<TIntProp>("Height");  // outside the block: nothing to share
     }
-    lists[n].ShareLayout();
+    lists[n]->ShareLayout();
   }
-  EXPECT_TRUE(lists[0].SharesLayout());
-  EXPECT_TRUE(lists[1].SharesLayout());
-  EXPECT_FALSE(lists[2].SharesLayout());
+  EXPECT_TRUE(lists[0]->SharesLayout());
+  EXPECT_TRUE(lists[1]->SharesLayout());
+  EXPECT_FALSE(lists[2]->SharesLayout());
   for (int n = 0; n < 2; ++n) {
-    EXPECT_EQ(names(lists[n]), (std::vector<std::string>{"Left", "Top", "Width"}));
-    EXPECT_EQ(values(lists[n]), (std::vector<int32_t>{10 * n + 2, 10 * n + 1, 10 * n + 3}));
-    TCustomProp* top = lists[n].PropByName("TOP");
+    EXPECT_EQ(names(*lists[n]), (std::vector<std::string>{"Left", "Top", "Width"}));
+    EXPECT_EQ(values(*lists[n]), (std::vector<int32_t>{10 * n + 2, 10 * n + 1, 10 * n + 3}));
+    TCustomProp* top = lists[n]->PropByName("TOP");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(lists[n].IndexOfProp(top), 1);
-    EXPECT_EQ(top->OwnerList(), &lists[n]);
+    EXPECT_EQ(lists[n]->IndexOfProp(top), 1);
+    EXPECT_EQ(top->OwnerList(), lists[n]);
   }
 
   std::unique_ptr<TCustomProp> height = std::make_unique<TIntProp>();
-  EXPECT_EQ(lists[0].AddProp(height, "Height"), 0);
-  EXPECT_FALSE(lists[0].SharesLayout());
-  EXPECT_EQ(names(lists[0]), (std::vector<std::string>{"Height", "Left", "Top", "Width"}));
-  EXPECT_EQ(values(lists[0]), (std::vector<int32_t>{0, 2, 1, 3}));
+  EXPECT_EQ(lists[0]->AddProp(height, "Height"), 0);
+  EXPECT_FALSE(lists[0]->SharesLayout());
+  EXPECT_EQ(names(*lists[0]), (std::vector<std::string>{"Height", "Left", "Top", "Width"}));
+  EXPECT_EQ(values(*lists[0]), (std::vector<int32_t>{0, 2, 1, 3}));
 
-  lists[1].DeleteProp(2);
-  EXPECT_TRUE(lists[1].SharesLayout()) << "the last one goes as when the list is cleared";
-  EXPECT_EQ(names(lists[1]), (std::vector<std::string>{"Left", "Top"}));
-  lists[1].DeleteProp(0);
-  EXPECT_FALSE(lists[1].SharesLayout());
-  EXPECT_EQ(names(lists[1]), (std::vector<std::string>{"Top"}));
-  EXPECT_EQ(values(lists[1]), (std::vector<int32_t>{11}));
-  EXPECT_EQ(lists[1].PropByName("Left"), nullptr);
+  lists[1]->DeleteProp(2);
+  EXPECT_TRUE(lists[1]->SharesLayout()) << "the last one goes as when the list is cleared";
+  EXPECT_EQ(names(*lists[1]), (std::vector<std::string>{"Left", "Top"}));
+  lists[1]->DeleteProp(0);
+  EXPECT_FALSE(lists[1]->SharesLayout());
+  EXPECT_EQ(names(*lists[1]), (std::vector<std::string>{"Top"}));
+  EXPECT_EQ(values(*lists[1]), (std::vector<int32_t>{11}));
+  EXPECT_EQ(lists[1]->PropByName("Left"), nullptr);
 }
 
 // A list on a history, found again by the property's name as a panel would.
@@ -396,6 +460,37 @@ TEST(PropRefList, AFailingValueDropsTheRestAndRestoresTheLists) {
   EXPECT_FALSE(list.IsResolving());
   EXPECT_EQ(list.RefList(), nullptr);
   EXPECT_EQ(a->GetValue(), 0);
+}
+
+// A two-byte pointer reads back what it was given: none, a property near it, and one out of
+// its reach (kept apart), and each again after the other.
+TEST(PropPtr, NearFarAndNoneReadBack) {
+  struct THolder {
+    TPropPtr<TIntProp> near;
+    TPropPtr<TIntProp> far;
+    TIntProp beside;
+  };
+  auto holder = std::make_unique<THolder>();
+  const auto distant = std::make_unique<std::array<TIntProp, 8192>>();
+  EXPECT_EQ(holder->near.get(), nullptr);
+  EXPECT_EQ(holder->far.get(), nullptr);
+  holder->near = &holder->beside;
+  // Whatever the heap does, one of the two ends of the array lies out of int16 reach.
+  TIntProp* out = &distant->front();
+  if (std::abs(reinterpret_cast<std::byte*>(out) - reinterpret_cast<std::byte*>(&holder->far)) < 32768) {
+    out = &distant->back();
+  }
+  holder->far = out;
+  EXPECT_EQ(holder->near.get(), &holder->beside);
+  EXPECT_EQ(holder->far.get(), out);
+  holder->far->SetValue(9);
+  EXPECT_EQ(out->GetValue(), 9);
+  holder->far = &holder->beside;
+  EXPECT_EQ(holder->far.get(), &holder->beside);
+  holder->far = out;
+  holder->near = nullptr;
+  EXPECT_EQ(holder->near.get(), nullptr);
+  EXPECT_EQ(holder->far.get(), out);
 }
 
 }  // namespace
