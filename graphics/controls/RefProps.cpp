@@ -7,27 +7,35 @@ namespace pv::graphics {
 
 // --- TLayerProp
 
+TVexaControl* TLayerProp::Control() const {
+  const TPropList* list = OwnerList();
+  return list ? static_cast<TVexaControl*>(list->Control()) : nullptr;
+}
+
 void TLayerProp::SetValue(const std::string& name) {
-  IVexaPanel* panel = control_.Owner();
+  TVexaControl* control = Control();
+  IVexaPanel* panel = control ? control->Owner() : nullptr;
   if (!panel) return;
   if (name.empty()) {
-    control_.SetLayerControl(nullptr);
+    control->SetLayerControl(nullptr);
     return;
   }
   TVexaControl* layers = panel->GetLayersRoot();
   TVexaControl* layer = layers ? layers->FindChildByName(name) : nullptr;
-  if (!layer && !control_.GetLayer() && control_.GetScheme()) layer = panel->GetActiveLayer();
-  if (layer) control_.SetLayerControl(layer);
+  if (!layer && !control->GetLayer() && control->GetScheme()) layer = panel->GetActiveLayer();
+  if (layer) control->SetLayerControl(layer);
 }
 
 std::string TLayerProp::GetValue() const {
-  const TVexaControl* layer = control_.GetLayer();
+  const TVexaControl* control = Control();
+  const TVexaControl* layer = control ? control->GetLayer() : nullptr;
   return layer ? layer->GetName() : std::string();
 }
 
 void TLayerProp::GetEnumList(std::vector<std::string>& names) const {
   names.clear();
-  IVexaPanel* panel = control_.Owner();
+  const TVexaControl* control = Control();
+  IVexaPanel* panel = control ? control->Owner() : nullptr;
   TVexaControl* layers = panel ? panel->GetLayersRoot() : nullptr;
   if (!layers) return;
   for (int i = 0; i < layers->GetCount(); ++i) names.push_back(layers->GetChild(i)->GetName());

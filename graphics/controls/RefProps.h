@@ -16,7 +16,6 @@ class TVexaControl;
 // The control's layer: no text of its own, it reads and sets the layer through the control.
 class TLayerProp : public TCustomStrProp {
  public:
-  explicit TLayerProp(TVexaControl& control) : control_(control) {}
   const char* ClassName() const override { return "TLayerProp"; }
 
   // Empty: no layer; an unknown name keeps the layer (a layerless control in a scheme gets
@@ -26,7 +25,9 @@ class TLayerProp : public TCustomStrProp {
   void GetEnumList(std::vector<std::string>& names) const override;
 
  private:
-  TVexaControl& control_;
+  // The control whose list holds the property (every control has one of these: it keeps no
+  // reference of its own); none outside a control's list.
+  TVexaControl* Control() const;
 };
 
 // A scheme that the control refers to. It listens to the scheme, so that a scheme going away

@@ -143,7 +143,7 @@ void TVexaControl::CreateProperties() {
   showHint_ = p.Create<TBoolProp>("ShowHint");
   showHint_->SetFlags(pfNew | pfNoRepaint);
   showHint_->SetValue(true);
-  layerProp_ = p.Create<TLayerProp>("Layer", *this);
+  layerProp_ = p.Create<TLayerProp>("Layer");
   layerProp_->SetFlags(pfNew | pfReference);
   reference_ = p.Create<TSchemeRefProp>("Reference");
   reference_->SetFlags(pfNew | pfNoRepaint | pfReference);

@@ -37,20 +37,18 @@ IDocControl* TVexaPanel::SchemesRoot() const { return schemes_; }
 uint32_t TVexaPanel::AssignControlId(TVexaControl& control, uint32_t wanted) {
   const auto id = static_cast<int32_t>(wanted);
   const int32_t assigned = id > 0 && ids_.Use(id) ? id : ids_.Generate();
-  if (assigned > 0) byId_[static_cast<uint32_t>(assigned)] = &control;
+  if (assigned > 0) byId_.Set(static_cast<uint32_t>(assigned), &control);
   return static_cast<uint32_t>(assigned);
 }
 
 void TVexaPanel::ReleaseControlId(TVexaControl& control, uint32_t id) {
-  const auto found = byId_.find(id);
-  if (found == byId_.end() || found->second != &control) return;
-  byId_.erase(found);
+  if (byId_.Find(id) != &control) return;
+  byId_.Erase(id);
   ids_.Release(static_cast<int32_t>(id));
 }
 
 uint32_t TVexaPanel::CheckControlId(TVexaControl& control, uint32_t oldId, uint32_t newId) {
-  const auto held = byId_.find(newId);
-  if (held != byId_.end() && held->second == &control) return newId;
+  if (byId_.Find(newId) == &control) return newId;
   ReleaseControlId(control, oldId);
   // 0 means "no ID" and is accepted as it is; loading gives such controls one at its end.
   if (newId == 0) return 0;
@@ -66,9 +64,8 @@ void TVexaPanel::SetControlId(IDocControl& control, int32_t id) {
 
 TVexaControl* TVexaPanel::FindControlByID(int32_t id, TVexaControl* scope) const {
   if (id <= 0 || !ids_.Used(id)) return nullptr;
-  const auto found = byId_.find(static_cast<uint32_t>(id));
-  if (found == byId_.end()) return nullptr;
-  TVexaControl* control = found->second;
+  TVexaControl* control = byId_.Find(static_cast<uint32_t>(id));
+  if (!control) return nullptr;
   if (scope && control != scope && !scope->IsAncestorOf(control)) return nullptr;
   return control;
 }

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "panel/ControlsById.h"
 #include "canvas/CanvasTypes.h"
 #include "canvas/Region.h"
 #include "controls/VexaControl.h"
@@ -621,7 +622,7 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
   TIdPool ids_;
   // Every control holding an ID of the pool: finding by ID stays constant-time, which keeps
   // undo of large selections linear.
-  std::unordered_map<uint32_t, TVexaControl*> byId_;
+  TById<TVexaControl> byId_;
   // Controls created while loading: those left without an ID get one when loading ends, and
   // all are told that the load has placed them.
   std::unordered_set<TVexaControl*> loadedControls_;

@@ -204,6 +204,8 @@ class TCustomDataProp : public TCustomProp {
  protected:
   virtual PropValue GetData() const = 0;
   virtual void SetData(const PropValue& value) = 0;
+  // The control of the list that holds the property; none outside a list or without one.
+  TVexaObject* ListControl() const;
 };
 
 // Data read and written by two functions (none: empty, and nothing written).
@@ -219,25 +221,23 @@ class TDataProp : public TCustomDataProp {
   }
 };
 
-// Data read and written by two member functions of the control (Get none: always empty): a
-// reference instead of two function objects, as every curve has two of these.
+// Data read and written by two member functions of the control whose list holds the property
+// (Get none: always empty): no function objects and no reference, as every curve has two of
+// these. Outside a control's list: empty, and nothing written.
 template <class Owner, PropValue (Owner::*Get)() const, void (Owner::*Set)(const PropValue&)>
 class TMemberDataProp final : public TCustomDataProp {
- public:
-  explicit TMemberDataProp(Owner& owner) : owner_(owner) {}
-
  protected:
   PropValue GetData() const override {
     if constexpr (Get == nullptr) {
       return PropValue();
     } else {
-      return (owner_.*Get)();
+      const TVexaObject* owner = ListControl();
+      return owner ? (static_cast<const Owner*>(owner)->*Get)() : PropValue();
     }
   }
-  void SetData(const PropValue& value) override { (owner_.*Set)(value); }
-
- private:
-  Owner& owner_;
+  void SetData(const PropValue& value) override {
+    if (TVexaObject* owner = ListControl()) (static_cast<Owner*>(owner)->*Set)(value);
+  }
 };
 
 // round(number x 1000) of a decimal text (12.3456 -> 12346, halves to even); EConvertError

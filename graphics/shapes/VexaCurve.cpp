@@ -92,10 +92,10 @@ void TVexaCurve::CreateProperties() {
   endCap_ = p.Create<TLineCapProp>("EndCap");
   isSolid_ = p.Create<TBoolProp>("IsSolid");
   // The old form of the points is only read (a file of an older writer), never written.
-  oldPoints_ = p.Create<TMemberDataProp<TVexaCurve, nullptr, &TVexaCurve::SetOldPointsValue>>("Points", *this);
+  oldPoints_ = p.Create<TMemberDataProp<TVexaCurve, nullptr, &TVexaCurve::SetOldPointsValue>>("Points");
   oldPoints_->SetFlags(0);
-  pathPoints_ = p.Create<TMemberDataProp<TVexaCurve, &TVexaCurve::GetPathPointsValue, &TVexaCurve::SetPathPointsValue>>(
-      "PathPoints", *this);
+  pathPoints_ =
+      p.Create<TMemberDataProp<TVexaCurve, &TVexaCurve::GetPathPointsValue, &TVexaCurve::SetPathPointsValue>>("PathPoints");
   pathPoints_->SetFlags(0);
 }
 
