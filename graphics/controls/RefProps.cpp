@@ -7,10 +7,7 @@ namespace pv::graphics {
 
 // --- TLayerProp
 
-TVexaControl* TLayerProp::Control() const {
-  const TPropList* list = OwnerList();
-  return list ? static_cast<TVexaControl*>(list->Control()) : nullptr;
-}
+TVexaControl* TLayerProp::Control() const { return static_cast<TVexaControl*>(ListControl()); }
 
 void TLayerProp::SetValue(const std::string& name) {
   TVexaControl* control = Control();

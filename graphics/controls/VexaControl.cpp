@@ -21,10 +21,6 @@ const TVexaControlClass TVexaControl::ClassInfo{{"TVexaControl", nullptr}, &TVex
 
 namespace {
 
-bool IsGeometry(std::string_view name) {
-  return name == "Left" || name == "Top" || name == "Width" || name == "Height";
-}
-
 // What each class's properties took at its last creation: their number and their bytes (the
 // library runs on one thread).
 struct TPropFootprint {
@@ -60,7 +56,6 @@ void TControlMemory::Hand(TVexaControl* control) {
   Pending() = {dynamic_cast<const void*>(control), block_, blockSize_};
   memory_ = nullptr;
 }
-
 
 void TVexaControl::Construct(IVexaPanel* panel, TVexaControl* parent, TVexaControl* layer) {
   state_ = csCreating;
@@ -301,8 +296,7 @@ TVexaControl* TVexaControl::GetScheme() const {
 }
 
 void TVexaControl::PropBeforeChanged(TCustomProp& prop) {
-  const std::string_view name = prop.Name();
-  if (IsGeometry(name) && updateCount_ == 0) {
+  if (IsGeometry(prop) && updateCount_ == 0) {
     updateRect_ = GetDocRect();
     if (HasLinkPoints()) extras_->linkBaseRect = updateRect_;
   }
@@ -313,7 +307,6 @@ void TVexaControl::PropBeforeChanged(TCustomProp& prop) {
 }
 
 void TVexaControl::PropChanged(TCustomProp& prop) {
-  const std::string_view name = prop.Name();
   if (&prop == width_ && GetWidth() < 1) {
     SetWidth(1);
     return;
@@ -322,7 +315,7 @@ void TVexaControl::PropChanged(TCustomProp& prop) {
     SetHeight(1);
     return;
   }
-  if (IsGeometry(name)) Notify(TVexaNotify::fnRect);
+  if (IsGeometry(prop)) Notify(TVexaNotify::fnRect);
   if (&prop == name_) Notify(TVexaNotify::fnName);
   if (&prop == id_ && !checkingId_ && owner_ && id_->GetValue() != lastId_) {
     const uint32_t wanted = id_->GetValue();
@@ -360,7 +353,7 @@ void TVexaControl::PropReadOnly(TCustomProp& prop, bool& readOnly) {
     return;
   }
   const auto* moveable = dynamic_cast<const TBoolProp*>(layer_->Props().PropByName("Moveable"));
-  if (moveable && !moveable->GetValue() && IsGeometry(prop.Name())) readOnly = true;
+  if (moveable && !moveable->GetValue() && IsGeometry(prop)) readOnly = true;
 }
 
 // --- notifications and updates

@@ -467,6 +467,10 @@ class TVexaControl : public IDocControl {
     static TVexaControl& Of(TPropList& list) { return *static_cast<TVexaControl*>(list.Control()); }
   };
   static Events& ControlEvents();
+  // One of the control's own Left, Top, Width and Height (its list holds each name once).
+  bool IsGeometry(const TCustomProp& prop) const {
+    return &prop == left_ || &prop == top_ || &prop == width_ || &prop == height_;
+  }
   void ChangePanel(IVexaPanel* panel);
   // The panel's and the parent's name indexes follow the new name.
   void NameChanged();

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -168,6 +167,11 @@ TPropList* TCustomProp::TableOwner() const { return PropOwners().find(this)->sec
 std::string_view TCustomProp::Name() const {
   const TPropList* owner = OwnerList();
   return owner ? owner->NameOf(this) : std::string_view();
+}
+
+TVexaObject* TCustomProp::ListControl() const {
+  const TPropList* owner = OwnerList();
+  return owner ? owner->Control() : nullptr;
 }
 
 TNotifyLink& TCustomProp::GetNotifyLink() {

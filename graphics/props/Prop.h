@@ -117,6 +117,8 @@ class TCustomProp : public TVexaObject {
   void SetNotRecorded(bool notRecorded) { notRecorded_ = notRecorded ? 1 : 0; }
   // The property's name in its list (the list holds it); empty outside a list.
   std::string_view Name() const;
+  // The control of the list that holds the property; none outside a list or without one.
+  TVexaObject* ListControl() const;
 
   TNotifyLink& GetNotifyLink();
   bool HasNotifyLink() const { return hasLink_ != 0; }

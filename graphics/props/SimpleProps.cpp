@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "base/TextHelpers.h"
-#include "props/PropList.h"
 #include "winmath/WinMath.h"
 
 namespace pv::graphics {
@@ -305,11 +304,6 @@ void TStrListProp::SetPropValue(std::string_view name, const PropValue& value) {
 }
 
 // --- TDataProp
-
-TVexaObject* TCustomDataProp::ListControl() const {
-  const TPropList* list = OwnerList();
-  return list ? list->Control() : nullptr;
-}
 
 PropValue TCustomDataProp::GetPropValue(std::string_view name) const {
   if (!name.empty()) return TCustomProp::GetPropValue(name);

@@ -78,7 +78,8 @@ class TIntProp : public TCustomProp {
   void SetPropValue(std::string_view name, const PropValue& value) override;
 
  protected:
-  // For TMirrorIntProp, which holds its mirror itself.
+  // For TMirrorIntProp, which holds its mirror itself: the property is marked (see
+  // TCustomProp::Marked), and its mirror is not looked up in the table.
   explicit TIntProp(bool mirrorsInside) { SetMarked(mirrorsInside); }
 
  private:
@@ -91,8 +92,6 @@ class TIntProp : public TCustomProp {
   // The integer this one mirrors; none when it mirrors none.
   int32_t* External() const;
 
-  // Marked (see TCustomProp::Marked): a TMirrorIntProp, whose mirror is in the property,
-  // not in the table.
   int32_t value_ = 0;
 };
 
@@ -204,8 +203,6 @@ class TCustomDataProp : public TCustomProp {
  protected:
   virtual PropValue GetData() const = 0;
   virtual void SetData(const PropValue& value) = 0;
-  // The control of the list that holds the property; none outside a list or without one.
-  TVexaObject* ListControl() const;
 };
 
 // Data read and written by two functions (none: empty, and nothing written).
