@@ -105,19 +105,22 @@ void TBackupRunner::Failed(const std::string& balloon, bool logged) {
 }
 
 // Old dumps make room only for a good one, and the new dump neither counts nor goes. A dump
-// that cannot be deleted ends the pruning and is logged with the reason.
+// that cannot be deleted is logged with the reason and the pruning goes on without it.
 void TBackupRunner::Prune(const fs::path& folder, const std::optional<long long>& limit, int keep,
                           const std::string& justMade) {
-  std::error_code why;
   const FileRemover remove = [&](const fs::path& dump) {
-    why = RemoveOldDump(dump);
+    const std::error_code why = RemoveOldDump(dump);
+    if (why) {
+      pv::service::CurrentEventLog().Write(pv::service::EventKind::Error,
+                                           texts::kFailDelete + dump.string() + ": " + why.message());
+    }
     return !why;
   };
-  const RetentionResult result = limit ? RetainBySize(folder, static_cast<double>(*limit), remove, justMade)
-                                       : RetainByCount(folder, keep, remove, justMade);
-  if (result.failed.empty()) return;
-  pv::service::CurrentEventLog().Write(pv::service::EventKind::Error,
-                                       texts::kFailDelete + (folder / result.failed).string() + ": " + why.message());
+  if (limit) {
+    RetainBySize(folder, static_cast<double>(*limit), remove, justMade);
+  } else {
+    RetainByCount(folder, keep, remove, justMade);
+  }
 }
 
 void TBackupRunner::RunOne(const std::string& stamp) {

@@ -1,21 +1,29 @@
 #include "Retention.h"
 
+#include <algorithm>
+
 #include "DumpFiles.h"
 
 namespace safestow {
 namespace fs = std::filesystem;
 namespace {
 
-// Deletes the oldest dump; false (with the name in result.failed) when it cannot.
-bool DeleteOldest(const fs::path& folder, const std::vector<DumpFile>& dumps, const FileRemover& remove,
-                  RetentionResult& result) {
-  const std::string& name = dumps.front().name;
-  if (!remove(folder / name)) {
-    result.failed = name;
-    return false;
+// Deletes the oldest of `dumps` not tried before (among the first `candidates`); false when
+// none is left to try. A dump that cannot be deleted goes to result.failed and is not tried
+// again.
+bool DeleteOldest(const fs::path& folder, const std::vector<DumpFile>& dumps, std::size_t candidates,
+                  const FileRemover& remove, RetentionResult& result) {
+  const auto tried = [&](const std::string& name) {
+    return std::find(result.deleted.begin(), result.deleted.end(), name) != result.deleted.end() ||
+           std::find(result.failed.begin(), result.failed.end(), name) != result.failed.end();
+  };
+  for (std::size_t i = 0; i < candidates && i < dumps.size(); ++i) {
+    const std::string& name = dumps[i].name;
+    if (tried(name)) continue;
+    (remove(folder / name) ? result.deleted : result.failed).push_back(name);
+    return true;
   }
-  result.deleted.push_back(name);
-  return true;
+  return false;
 }
 
 double Megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
@@ -52,7 +60,7 @@ RetentionResult RetainByCount(const fs::path& folder, int keep, const FileRemove
   for (;;) {
     const std::vector<DumpFile> dumps = OlderDumps(folder, justMade);
     if (dumps.size() <= kept) break;
-    if (!DeleteOldest(folder, dumps, remove, result)) break;
+    if (!DeleteOldest(folder, dumps, dumps.size(), remove, result)) break;
   }
   return result;
 }
@@ -65,8 +73,8 @@ RetentionResult RetainBySize(const fs::path& folder, double limitMb, const FileR
   if (!(FolderMegabytes(folder, justMade) > limitMb)) return result;
   for (;;) {
     const std::vector<DumpFile> dumps = OlderDumps(folder, justMade);
-    if (dumps.size() <= 1) break;  // the newest dump stays, whatever else fills the folder
-    if (!DeleteOldest(folder, dumps, remove, result)) break;
+    // The newest dump stays, whatever else fills the folder.
+    if (!DeleteOldest(folder, dumps, dumps.empty() ? 0 : dumps.size() - 1, remove, result)) break;
     if (FolderMegabytes(folder, justMade) < limitMb) break;
   }
   return result;

@@ -278,8 +278,9 @@ TEST_F(BackupRunTest, FailedRunsAreWrittenToTheEventLog) {
   EXPECT_TRUE(log.errors.empty());
 }
 
-// An old dump that cannot be deleted ends the pruning and is logged with the path and reason.
-TEST_F(BackupRunTest, AnOldDumpThatCannotBeDeletedIsWrittenToTheEventLog) {
+// An old dump that cannot be deleted is logged with the path and reason, and the next oldest
+// goes instead, so the folder keeps to its limit.
+TEST_F(BackupRunTest, AnOldDumpThatCannotBeDeletedIsLoggedAndSkipped) {
   view.settings.sizeDayBackup = 1;
   for (int i = 0; i < 3; ++i) MakeDump(Dumps(), "old" + std::to_string(i) + ".DMP", 1, 100 - i);
   runner.RemoveOldDump = [](const fs::path& dump) {
@@ -295,5 +296,5 @@ TEST_F(BackupRunTest, AnOldDumpThatCannotBeDeletedIsWrittenToTheEventLog) {
                                                  ": Permission denied"});
   std::vector<std::string> names;
   for (const DumpFile& f : ListDumpFiles(Dumps())) names.push_back(f.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"old1.DMP", "old2.DMP", "10-12-2026-02-05-09.DMP"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"old1.DMP", "10-12-2026-02-05-09.DMP"}));
 }

@@ -123,21 +123,42 @@ TEST(Retention, BySizeTable) {
   }
 }
 
-TEST(Retention, AFailedDeleteEndsThePruning) {
-  TempDir dir;
-  for (int i = 0; i < 5; ++i) MakeDump(dir.path(), "d" + std::to_string(i) + ".DMP", kMb, 100 - i);
-  int attempts = 0;
-  const auto refuse = [&](const fs::path&) {
-    ++attempts;
-    return false;
+// A dump that cannot be deleted (no permission, immutable) stays and counts; the next oldest
+// goes in its place, so the folder still keeps to its limit, and every dump is tried once.
+TEST(Retention, AnUndeletableDumpIsSkippedAndPruningGoesOn) {
+  struct Case {
+    const char* what;
+    bool bySize;
+    double limit;                        // dumps kept, or megabytes
+    std::vector<std::string> refused;    // the dumps that cannot be deleted
+    std::vector<std::string> left;       // oldest first
+    std::vector<std::string> failed;
   };
-  RetentionResult r = RetainByCount(dir.path(), 1, refuse);
-  EXPECT_EQ(attempts, 1);
-  EXPECT_EQ(r.failed, "d0.DMP");
-  EXPECT_TRUE(r.deleted.empty());
-
-  attempts = 0;
-  r = RetainBySize(dir.path(), 1, refuse);
-  EXPECT_EQ(attempts, 1);
-  EXPECT_EQ(Names(dir.path()).size(), 5u);
+  const Case cases[] = {
+      {"count: the oldest is stuck", false, 2, {"d0.DMP"}, {"d0.DMP", "d4.DMP"}, {"d0.DMP"}},
+      {"count: one in the middle", false, 2, {"d2.DMP"}, {"d2.DMP", "d4.DMP"}, {"d2.DMP"}},
+      {"count: none can go", false, 1, {"d0.DMP", "d1.DMP", "d2.DMP", "d3.DMP", "d4.DMP"},
+       {"d0.DMP", "d1.DMP", "d2.DMP", "d3.DMP", "d4.DMP"}, {"d0.DMP", "d1.DMP", "d2.DMP", "d3.DMP", "d4.DMP"}},
+      {"size: the oldest is stuck", true, 2.5, {"d0.DMP"}, {"d0.DMP", "d4.DMP"}, {"d0.DMP"}},
+      {"size: two stuck, the newest stays", true, 1, {"d1.DMP", "d3.DMP"}, {"d1.DMP", "d3.DMP", "d4.DMP"},
+       {"d1.DMP", "d3.DMP"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (int i = 0; i < 5; ++i) MakeDump(dir.path(), "d" + std::to_string(i) + ".DMP", kMb, 100 - i);
+    std::vector<std::string> attempts;
+    const auto remove = [&](const fs::path& p) {
+      const std::string name = p.filename().string();
+      attempts.push_back(name);
+      const bool refused = std::find(c.refused.begin(), c.refused.end(), name) != c.refused.end();
+      return !refused && RemoveFile(p);
+    };
+    const RetentionResult r = c.bySize ? RetainBySize(dir.path(), c.limit, remove)
+                                       : RetainByCount(dir.path(), static_cast<int>(c.limit), remove);
+    EXPECT_EQ(Names(dir.path()), c.left) << c.what;
+    EXPECT_EQ(r.failed, c.failed) << c.what;
+    std::vector<std::string> once = attempts;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end()) << c.what << ": a dump was tried twice";
+  }
 }
