@@ -1,5 +1,9 @@
 #include "BackupRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 
@@ -23,6 +27,26 @@ std::optional<fs::path> DumpOf(const fs::path& folder, const std::string& stamp)
   return std::nullopt;
 }
 
+// The dump the export left: a plain file under either spelling that holds something. An
+// empty file is no backup, whatever the export's exit code says.
+std::optional<fs::path> FilledDumpOf(const fs::path& folder, const std::string& stamp) {
+  for (const char* ext : {".DMP", ".dmp"}) {
+    std::error_code ec;
+    const fs::path dump = folder / (stamp + ext);
+    if (fs::is_regular_file(fs::symlink_status(dump, ec)) && fs::file_size(dump, ec) > 0 && !ec) return dump;
+  }
+  return std::nullopt;
+}
+
+// Makes the (empty) dump file for the export to write, only if no file has that name: the
+// file system, not a check beforehand, decides which run gets the name.
+std::error_code ReserveDump(const fs::path& dump) {
+  const int fd = ::open(dump.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return {errno, std::generic_category()};
+  ::close(fd);
+  return {};
+}
+
 // A balloon's text on one line, for the event log.
 std::string OneLine(std::string text) {
   for (char& c : text) {
@@ -38,7 +62,8 @@ std::error_code RemoveDumpFile(const fs::path& dump) {
 }
 
 // What a failed export left under its name is not a backup: it would count as one in the
-// retention and push good dumps out.
+// retention and push good dumps out. Only this run's: the run made the name itself, and the
+// other spelling was free when it began.
 void RemoveLeftover(const fs::path& folder, const std::string& stamp) {
   while (const auto leftover = DumpOf(folder, stamp)) {
     if (!RemoveFile(*leftover)) return;
@@ -91,7 +116,10 @@ void TBackupRunner::RunPending() {
     if (stamp == lastStamp_ || DumpOf(view_.CurrentSettings().pathBackup, stamp)) break;
     --pending_;
     lastStamp_ = stamp;
-    RunOne(stamp);
+    if (!RunOne(stamp)) {
+      ++pending_;  // another run took the name meanwhile
+      break;
+    }
   }
 }
 
@@ -123,7 +151,7 @@ void TBackupRunner::Prune(const fs::path& folder, const std::optional<long long>
   }
 }
 
-void TBackupRunner::RunOne(const std::string& stamp) {
+bool TBackupRunner::RunOne(const std::string& stamp) {
   const ConsoleSettings settings = view_.CurrentSettings();
   const fs::path folder = settings.pathBackup;
 
@@ -132,22 +160,32 @@ void TBackupRunner::RunOne(const std::string& stamp) {
     limit = ParseLimit(settings.sizeDirBackup);
     if (!limit) {
       Fail(texts::kFailBadSize + settings.sizeDirBackup);
-      return;
+      return true;
     }
   }
 
   if (services_.QueryServiceState(settings.databaseService) != pv::service::kServiceRunning) {
     Failed(texts::kBalloonServiceDown);
-    return;
+    return true;
   }
 
   std::error_code ec;
   fs::create_directories(folder, ec);
+  // Two runs on one name (two copies of the program, or copies installed apart that write
+  // into one folder) would write one file, and the one that failed would remove the other's
+  // good dump as its leftover.
+  const fs::path reserved = folder / (stamp + ".DMP");
+  if (const std::error_code taken = ReserveDump(reserved)) {
+    if (taken == std::errc::file_exists) return false;
+    Fail(texts::kFailCreate + reserved.string() + ": " + taken.message());
+    return true;
+  }
   std::string error;
   const pid_t pid = processes_.Start(texts::kExportProgram, ExportArguments(settings, stamp), &error);
   if (pid <= 0) {
+    RemoveLeftover(folder, stamp);
     Fail(texts::kFailNotStarted + error);
-    return;
+    return true;
   }
 
   runState_ = kRunStateRunning;
@@ -158,10 +196,15 @@ void TBackupRunner::RunOne(const std::string& stamp) {
 
   const int exitCode = processes_.WaitForExit(pid);
   const bool stopped = processes_.Stopping();
-  // The stamp was free when the run began, so a dump under it now is this run's.
-  const std::optional<fs::path> dump = DumpOf(folder, stamp);
+  // The run holds the name, so a dump under it now is this run's.
+  const std::optional<fs::path> dump = FilledDumpOf(folder, stamp);
   const bool succeeded = exitCode == 0 && !stopped && dump;
   if (succeeded) {
+    // An export that wrote the other spelling leaves the name's empty placeholder behind.
+    if (*dump != reserved) {
+      std::error_code removeEc;
+      if (fs::file_size(reserved, removeEc) == 0 && !removeEc) fs::remove(reserved, removeEc);
+    }
     Prune(folder, limit, settings.sizeDayBackup, dump->filename().string());
   } else {
     RemoveLeftover(folder, stamp);
@@ -186,6 +229,7 @@ void TBackupRunner::RunOne(const std::string& stamp) {
     view_.ShowBalloon(texts::kBalloonTitle, texts::kBalloonDone + stamp + ".DMP", pv::tray::NIIF_INFO,
                       kBalloonSeconds);
   }
+  return true;
 }
 
 }  // namespace safestow

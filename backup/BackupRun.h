@@ -1,10 +1,13 @@
 #pragma once
 // One backup: run the database's export utility into a dated dump file, wait for it with the
 // program still answering, prune the older dumps once the new one is there, and report the
-// result. A failed export's leftover is removed, so only good dumps count and none is
-// deleted for a failed run. Runs never overlap: a run asked for while one is going waits for
-// it, and a run never takes the stamp (and so the dump file name) of an earlier one or of a
-// dump in the folder. A failed run and an old dump that cannot be deleted are written to the
+// result. An export that leaves no dump or an empty one has failed. A failed export's leftover
+// is removed, so only good dumps count and none is deleted for a failed run. Runs never
+// overlap: a run asked for while one is going waits for it, and a run never takes the stamp
+// (and so the dump file name) of an earlier one or of a file in the folder: it makes the dump
+// file itself before the export starts, only if the name is free, so no two runs (of one copy
+// or of copies installed apart that share the folder) ever write one file, and the leftover
+// it removes after a failure is always its own. A failed run and an old dump that cannot be deleted are written to the
 // event log with the reason, so that a failed night is found the next morning.
 
 #include <filesystem>
@@ -70,7 +73,9 @@ class TBackupRunner {
   std::function<std::error_code(const std::filesystem::path& dump)> RemoveOldDump;
 
  private:
-  void RunOne(const std::string& stamp);
+  // False when the dump's name was taken by another run before this one could make it: the
+  // run did not start and waits for the next second.
+  bool RunOne(const std::string& stamp);
   void Prune(const std::filesystem::path& folder, const std::optional<long long>& limit, int keep,
              const std::string& justMade);
   void Fail(const std::string& reason);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "BackupRun.h"
 #include "DumpFiles.h"
 #include "TestSupport.h"
@@ -81,6 +83,79 @@ TEST_F(BackupRunTest, AnExportThatLeavesNoDumpIsAFailure) {
   ASSERT_EQ(view.balloons.size(), 2u);
   EXPECT_EQ(view.balloons[1], "3|Ошибка! Резерное копирование не выполнено!\rНе создан файл: 10-12-2026-02-05-09.DMP");
   EXPECT_EQ(view.events.back(), "state Состояние: Ошибка!");
+}
+
+// An export that exits 0 but leaves no dump, or an empty one, has made no backup: the run
+// fails, says so in the event log, removes the empty file and deletes no older dump for it.
+TEST_F(BackupRunTest, AnExportThatLeavesNothingIsAFailureAndPrunesNothing) {
+  const struct {
+    const char* what;
+    void (StandInExp::*arrange)();
+  } cases[] = {{"no file", &StandInExp::SetNoDump}, {"an empty file", &StandInExp::SetEmpty}};
+  view.settings.sizeDayBackup = 1;
+  for (int i = 0; i < 3; ++i) MakeDump(Dumps(), "old" + std::to_string(i) + ".DMP", 10, 100 - i);
+  for (const auto& c : cases) {
+    exp.Reset();
+    (exp.*c.arrange)();
+    clock.Advance(1);
+    const std::string stamp = FormatDateTime(kStampFormat, clock.now);
+    RecordingEventLog log;
+    runner.RunBackup();
+    EXPECT_FALSE(runner.LastRunSucceeded()) << c.what;
+    EXPECT_EQ(log.errors,
+              std::vector<std::string>{"Ошибка! Резерное копирование не выполнено! Не создан файл: " + stamp + ".DMP"})
+        << c.what;
+    EXPECT_EQ(view.events.back(), "state Состояние: Ошибка!") << c.what;
+    std::vector<std::string> names;
+    for (const DumpFile& f : ListDumpFiles(Dumps())) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"old0.DMP", "old1.DMP", "old2.DMP"})) << c.what;
+  }
+}
+
+namespace {
+
+// The database's state, asked for between the run's check of the dump name and the export's
+// start: the moment another copy may take the same name.
+class RacingServices : public FakeServices {
+ public:
+  std::function<void()> onQuery;
+  int QueryServiceState(const std::string& name) override {
+    if (onQuery) std::exchange(onQuery, nullptr)();
+    return FakeServices::QueryServiceState(name);
+  }
+};
+
+}  // namespace
+
+// Another run takes this run's dump name first: a second copy of the folder, or a copy
+// installed elsewhere that writes into the same folder, at the same second. This run neither
+// writes that file nor, when its own export fails, removes it as its leftover; it waits for
+// the next second and makes a dump of its own.
+TEST_F(BackupRunTest, ADumpNameTakenByAnotherRunIsNeitherWrittenNorRemoved) {
+  for (const bool exportFails : {false, true}) {
+    exp.Reset();
+    if (exportFails) exp.SetFail(3);
+    clock.Advance(60);
+    const std::string stamp = FormatDateTime(kStampFormat, clock.now);
+    const fs::path theirs = Dumps() / (stamp + ".DMP");
+    RacingServices racing;
+    racing.states["OracleServiceORCL"] = pv::service::kServiceRunning;
+    racing.onQuery = [&] {
+      fs::create_directories(Dumps());
+      WriteText(theirs, "the other copy's good dump");
+    };
+    TBackupRunner own(clock, racing, processes, view);
+    const std::size_t callsBefore = exp.Calls().size();
+    own.RunBackup();
+    EXPECT_EQ(exp.Calls().size(), callsBefore) << "an export was started on a taken name";
+    EXPECT_EQ(own.Pending(), 1);
+    clock.Advance(1);
+    own.RunPending();
+    EXPECT_EQ(own.Pending(), 0);
+    EXPECT_EQ(ReadText(theirs), "the other copy's good dump") << (exportFails ? "failing" : "good") << " export";
+    EXPECT_EQ(own.LastRunSucceeded(), !exportFails);
+    EXPECT_EQ(fs::exists(Dumps() / (FormatDateTime(kStampFormat, clock.now) + ".DMP")), !exportFails);
+  }
 }
 
 TEST_F(BackupRunTest, AMissingExportProgramIsReported) {
@@ -246,6 +321,12 @@ TEST_F(BackupRunTest, FailedRunsAreWrittenToTheEventLog) {
       {"exit code", [&] { exp.SetFail(3); }, "exp завершился с кодом 3"},
       {"no dump", [&] { exp.SetNoDump(); }, "Не создан файл: #.DMP"},
       {"database down", [&] { services.states.clear(); }, "Не запущена служба OracleServiceORCL"},
+      {"folder is a file",
+       [&] {
+         WriteText(dir.path() / "afile", "x");
+         view.settings.pathBackup = (dir.path() / "afile").string();
+       },
+       "Не удалось создать файл " + (dir.path() / "afile").string() + "/#.DMP: Not a directory"},
       {"bad size limit",
        [&] {
          view.settings.typeSizeBackup = 1;
@@ -257,6 +338,7 @@ TEST_F(BackupRunTest, FailedRunsAreWrittenToTheEventLog) {
     exp.Reset();
     services.states["OracleServiceORCL"] = pv::service::kServiceRunning;
     view.settings.typeSizeBackup = 0;
+    view.settings.pathBackup = Dumps().string();
     clock.Advance(1);
     c.arrange();
     std::string reason = c.reason;

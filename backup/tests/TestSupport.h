@@ -147,7 +147,8 @@ class RecordingView : public BackupView {
 
 // Puts a stand-in "exp" first on PATH for the life of the object. Files beside it steer it:
 // exp.partial (writes a partial dump at once, then fails with that exit code, as on a full
-// disk), exp.delay (seconds to wait), exp.fail (exit code, no dump), exp.nodump; it appends
+// disk), exp.delay (seconds to wait), exp.fail (exit code, no dump), exp.nodump (exit 0, no
+// dump written), exp.empty (exit 0 with an empty dump); it appends
 // its arguments to exp.log, one run per line.
 class StandInExp {
  public:
@@ -163,6 +164,7 @@ class StandInExp {
               "[ -f \"$here/exp.partial\" ] && exit \"$(cat \"$here/exp.partial\")\"\n"
               "[ -f \"$here/exp.fail\" ] && exit \"$(cat \"$here/exp.fail\")\"\n"
               "[ -f \"$here/exp.nodump\" ] && exit 0\n"
+              "[ -f \"$here/exp.empty\" ] && : > \"$f.DMP\" && exit 0\n"
               "printf 'dump of %s\\n' \"$1\" > \"$f.DMP\"\n");
     fs::permissions(dir_ / "exp", fs::perms::owner_all);
     const char* old = std::getenv("PATH");
@@ -174,9 +176,10 @@ class StandInExp {
   void SetDelay(const std::string& seconds) { WriteText(dir_ / "exp.delay", seconds); }
   void SetFail(int code) { WriteText(dir_ / "exp.fail", std::to_string(code)); }
   void SetNoDump() { WriteText(dir_ / "exp.nodump", "1"); }
+  void SetEmpty() { WriteText(dir_ / "exp.empty", "1"); }
   void SetPartial(int code) { WriteText(dir_ / "exp.partial", std::to_string(code)); }
   void Reset() {
-    for (const char* f : {"exp.delay", "exp.fail", "exp.nodump", "exp.partial"}) fs::remove(dir_ / f);
+    for (const char* f : {"exp.delay", "exp.fail", "exp.nodump", "exp.empty", "exp.partial"}) fs::remove(dir_ / f);
   }
   std::vector<std::string> Calls() const {
     std::vector<std::string> lines;
