@@ -1,6 +1,9 @@
 #include "Alarm.h"
 
 #include <exception>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "BackupRun.h"
 #include "Texts.h"
@@ -164,18 +167,27 @@ bool TAlarmList::Remove(int index) {
   return false;
 }
 
-int TAlarmList::Check(const DateTime& now) {
-  int due = 0;
+int TAlarmList::Check(const DateTime& now, std::vector<std::string>* due) {
+  int count = 0;
   for (TAlarm& alarm : entries_) {
-    if (CheckAlarm(alarm, now, lastCheck_)) ++due;
+    if (!CheckAlarm(alarm, now, lastCheck_)) continue;
+    ++count;
+    if (due) due->push_back(FormatAlarmText(alarm));
   }
   lastCheck_ = now;
-  return due;
+  return count;
 }
 
 bool CheckAlarms(TAlarmList& alarms, TBackupRunner& runner, const DateTime& now) {
   // The list is only walked here, never across a backup: entries may be edited while one runs.
-  runner.Ask(alarms.Check(now));
+  std::vector<std::string> due;
+  runner.Ask(alarms.Check(now, &due));
+  if (const std::optional<DateTime> started = runner.ExportStarted()) {
+    for (const std::string& entry : due) {
+      pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning,
+                                           texts::kEntryWaits + DateTimeToStr(*started) + ": " + entry);
+    }
+  }
   return runner.Pending() > 0;
 }
 

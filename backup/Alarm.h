@@ -69,8 +69,8 @@ class TAlarmList {
   bool Remove(int index);
 
   // Marks the entries that come due now (or were jumped over since the last check); returns
-  // how many did, in list order.
-  int Check(const DateTime& now);
+  // how many did, and puts their lines (FormatAlarmText) into `due` when given, in list order.
+  int Check(const DateTime& now, std::vector<std::string>* due = nullptr);
   const std::string& LastSaveError() const { return saveError_; }
 
  private:
@@ -85,7 +85,9 @@ class TAlarmList {
 
 // The schedule's 500 ms check: each entry that comes due asks the runner for one backup. It
 // starts none itself, so that the check returns at once and keeps running during a backup;
-// the caller starts them (TBackupRunner::RunPending). True when backups wait to run.
+// the caller starts them (TBackupRunner::RunPending). An entry that comes due while an export
+// still runs (there is no time limit on one) waits for it, and says so once in the event log
+// with the export's start, so that a hung export is seen. True when backups wait to run.
 bool CheckAlarms(TAlarmList& alarms, TBackupRunner& runner, const DateTime& now);
 
 }  // namespace safestow

@@ -110,12 +110,14 @@ void TBackupRunner::RunPending() {
       pending_ = 0;  // the program is ending: nothing more starts
       break;
     }
-    const std::string stamp = FormatDateTime(kStampFormat, clock_.Now());
+    const DateTime now = clock_.Now();
+    const std::string stamp = FormatDateTime(kStampFormat, now);
     // A stamp names the dump file: never one used before, nor one a dump already has (the
     // clock may have been set back onto it). The run waits for a free second instead.
     if (stamp == lastStamp_ || DumpOf(view_.CurrentSettings().pathBackup, stamp)) break;
     --pending_;
     lastStamp_ = stamp;
+    runStarted_ = now;
     if (!RunOne(stamp)) {
       ++pending_;  // another run took the name meanwhile
       break;

@@ -65,6 +65,10 @@ class TBackupRunner {
   // "" before the first export, "RUN" while one runs, "STOP" after.
   const std::string& RunState() const { return runState_; }
   bool Running() const { return running_; }
+  // When the export that runs now was started; nothing while none runs.
+  std::optional<DateTime> ExportStarted() const {
+    return runState_ == kRunStateRunning ? std::optional(runStarted_) : std::nullopt;
+  }
   int Pending() const { return pending_; }
   // True when the last run left its dump; false after a failure.
   bool LastRunSucceeded() const { return lastSucceeded_; }
@@ -89,6 +93,7 @@ class TBackupRunner {
   bool running_ = false;
   int pending_ = 0;
   std::string lastStamp_;
+  DateTime runStarted_;
   bool lastSucceeded_ = false;
 };
 

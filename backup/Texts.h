@@ -86,6 +86,8 @@ inline constexpr const char* kWeekdays[7] = {"Воскресенье", "Поне
                                              "Четверг", "Пятница", "Суббота"};
 // Our addition: a change of the schedule that could not be saved is not made.
 inline constexpr char kScheduleNotSaved[] = "Расписание не сохранено: ";  // + the reason
+// Our addition (event log): an entry that came due while an export still ran.
+inline constexpr char kEntryWaits[] = "Задание не начато вовремя, exp ещё выполняется с ";  // + start + ": " + entry line
 inline constexpr char kInvalidTime[] = "' is not a valid time";  // "'" + text + this
 
 // Service command line results (no Russian originals: these come from the service shell)

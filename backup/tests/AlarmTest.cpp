@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Alarm.h"
 #include "TestSupport.h"
 #include "ini/CodePage1251.h"
@@ -85,6 +87,36 @@ TEST_F(ScheduleTest, EntriesDueTogetherRunOneAfterTheOther) {
   RunChecks({2026, 12, 10, 2, 0, 0}, 3);
   ASSERT_EQ(processes.starts.size(), 2u);
   EXPECT_NE(processes.starts[0], processes.starts[1]);
+}
+
+// An export that hangs holds back the backups due after it (there is no time limit on one);
+// each entry that comes due meanwhile says so once in the event log, with the export's start.
+TEST_F(ScheduleTest, EntriesDueWhileAnExportHangsAreLoggedOnceEach) {
+  alarms.Add(Entry("nightly", 2, 0));
+  alarms.Add(Entry("early", 3, 0));
+  RecordingEventLog log;
+  bool hung = false;
+  processes.duringWait = [&] {
+    if (std::exchange(hung, true)) return;
+    // The 500 ms checks from 01:59 to 03:01 while the export of 01:30 runs.
+    for (clock.now = {2026, 12, 10, 1, 59, 0}; SecondsOf(clock.now) <= SecondsOf({2026, 12, 10, 3, 1, 0});) {
+      CheckAlarms(alarms, runner, clock.now);
+      CheckAlarms(alarms, runner, clock.now);
+      clock.Advance(1);
+    }
+  };
+  clock.now = {2026, 12, 10, 1, 30, 0};
+  runner.RunBackup();
+  const std::string head = "Задание не начато вовремя, exp ещё выполняется с 10.12.2026 1:30:00: ";
+  EXPECT_EQ(log.warnings, (std::vector<std::string>{head + "02:00  nightly", head + "03:00  early"}));
+
+  // They ran once the export had ended; an entry due with no export running is not logged.
+  RunChecks({2026, 12, 10, 3, 1, 10}, 2);
+  EXPECT_EQ(processes.starts.size(), 3u);
+  alarms.Add(Entry("later", 4, 0));
+  RunChecks({2026, 12, 10, 4, 0, 0}, 1);
+  EXPECT_EQ(processes.starts.size(), 4u);
+  EXPECT_EQ(log.warnings.size(), 2u);
 }
 
 TEST_F(ScheduleTest, EditingTheScheduleDuringARunIsSafe) {
