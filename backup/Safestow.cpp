@@ -125,14 +125,19 @@ int main(int argc, char** argv) {
   ServiceApplication app(argc, argv);
   const fs::path dir = exe.parent_path();
   const bool runsAsUnit = std::getenv("INVOCATION_ID") != nullptr;
-  // Held until the program ends; the system lets go of it however the program ends.
-  const auto folderLock = ClaimFolder(dir, [runsAsUnit](const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    // The unit's copy says it in the journal only: nobody may be there to close a box.
-    if (!runsAsUnit) {
-      QMessageBox::information(nullptr, QString::fromUtf8(texts::kServiceDisplayName), QString::fromStdString(text));
-    }
-  });
+  // Held until the program ends; the system lets go of it however the program ends. A copy
+  // that cannot hold it (another copy runs, or no lock can be had) runs no backups.
+  const auto folderLock = ClaimFolder(
+      dir,
+      [runsAsUnit](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        // The unit's copy says it in the journal only: nobody may be there to close a box.
+        if (!runsAsUnit) {
+          QMessageBox::information(nullptr, QString::fromUtf8(texts::kServiceDisplayName),
+                                   QString::fromStdString(text));
+        }
+      },
+      UserRuntimeDirectory());
   if (!folderLock) return 1;
   QApplication::setQuitOnLastWindowClosed(false);
   QuitOnSignals(app);

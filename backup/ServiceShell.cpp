@@ -1,6 +1,9 @@
 #include "ServiceShell.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "BackupRun.h"
 #include "Texts.h"
@@ -52,23 +55,57 @@ int RunServiceCommand(const CommandLine& line, pv::service::ServiceControl& serv
   return ok ? 0 : 1;
 }
 
-std::unique_ptr<pv::service::InstanceLock> ClaimFolder(const std::filesystem::path& dir,
-                                                       const std::function<void(const std::string&)>& report) {
+std::string RuntimeLockName(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(dir, ec);
+  if (ec) real = std::filesystem::absolute(dir, ec).lexically_normal();
+  // FNV-1a: a path can be longer than a file name may be.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : real.string()) hash = (hash ^ c) * 1099511628211ull;
+  char name[48];
+  std::snprintf(name, sizeof name, "safestow-%016llx.lock", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+std::filesystem::path UserRuntimeDirectory() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  return dir && *dir == '/' ? std::filesystem::path(dir) : std::filesystem::path();
+}
+
+std::unique_ptr<FolderLock> ClaimFolder(const std::filesystem::path& dir,
+                                        const std::function<void(const std::string&)>& report,
+                                        const std::filesystem::path& runtimeDir) {
   using pv::service::InstanceLock;
-  auto lock = std::make_unique<InstanceLock>(dir / kLockFile);
-  switch (lock->GetState()) {
-    case InstanceLock::State::Held:
-      break;
-    case InstanceLock::State::Taken: {
-      const std::string text = texts::kAlreadyRunning + dir.string();
-      pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, text);
-      if (report) report(text);
-      return nullptr;
-    }
-    case InstanceLock::State::Unusable:
-      pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, lock->Error());
-      break;
+  using pv::service::EventKind;
+  auto lock = std::make_unique<FolderLock>();
+  const auto refuse = [&](EventKind kind, const std::string& text) {
+    pv::service::CurrentEventLog().Write(kind, text);
+    if (report) report(text);
+    return nullptr;
+  };
+  // Both locks, in this order, so that two copies can never each hold one of them.
+  lock->beside = std::make_unique<InstanceLock>(dir / kLockFile);
+  if (lock->beside->GetState() != InstanceLock::State::Taken && !runtimeDir.empty()) {
+    lock->runtime = std::make_unique<InstanceLock>(runtimeDir / RuntimeLockName(dir));
   }
+  std::vector<const InstanceLock*> unusable;
+  bool held = false;
+  for (const InstanceLock* one : {lock->beside.get(), lock->runtime.get()}) {
+    if (!one) continue;
+    if (one->GetState() == InstanceLock::State::Taken) {
+      return refuse(EventKind::Warning, texts::kAlreadyRunning + dir.string());
+    }
+    if (one->GetState() == InstanceLock::State::Unusable) unusable.push_back(one);
+    held = held || one->GetState() == InstanceLock::State::Held;
+  }
+  if (!held) {
+    std::string text = texts::kNoLockHead + dir.string() + texts::kNoLockTail;
+    for (const InstanceLock* one : unusable) text += (one == unusable.front() ? "" : "; ") + one->Error();
+    if (runtimeDir.empty()) text += texts::kNoRuntimeDirectory;
+    return refuse(EventKind::Error, text);
+  }
+  // Held where it could be: what could not be used is only noted.
+  for (const InstanceLock* one : unusable) pv::service::CurrentEventLog().Write(EventKind::Warning, one->Error());
   return lock;
 }
 

@@ -34,12 +34,28 @@ int RunServiceCommand(const CommandLine& line, pv::service::ServiceControl& serv
 // The file beside the program whose lock the running copy holds.
 inline constexpr char kLockFile[] = "Safestow.lock";
 
-// One copy per folder: two copies would run each entry at the same second into one dump
-// file. Returns the lock for the running copy to hold, or none when another copy of the
-// folder runs; that is said through `report` and the event log. A lock that cannot be taken
-// at all (a folder the user cannot write) is logged, and the program runs without it.
-std::unique_ptr<pv::service::InstanceLock> ClaimFolder(const std::filesystem::path& dir,
-                                                       const std::function<void(const std::string& text)>& report);
+// The locks a running copy holds for its folder, until it ends.
+struct FolderLock {
+  std::unique_ptr<pv::service::InstanceLock> beside;   // Safestow.lock beside the program
+  std::unique_ptr<pv::service::InstanceLock> runtime;  // the same in the user's runtime directory
+};
+
+// The name of a folder's lock file in the user's runtime directory: one per real path of the
+// folder, so that every path to one install folder names one lock.
+std::string RuntimeLockName(const std::filesystem::path& dir);
+
+// The user's runtime directory ($XDG_RUNTIME_DIR); empty when there is none.
+std::filesystem::path UserRuntimeDirectory();
+
+// One copy per folder: two copies would run each entry at the same second. The copy locks
+// kLockFile beside the program (a file it may only read locks as well) and, when
+// `runtimeDir` is given, the folder's lock there, so that a read-only install still has its
+// lock. Returns the locks for the running copy to hold, or none when another copy of the
+// folder runs or when no lock at all can be held; either is said through `report` and the
+// event log, and then the copy must run no backups.
+std::unique_ptr<FolderLock> ClaimFolder(const std::filesystem::path& dir,
+                                        const std::function<void(const std::string& text)>& report,
+                                        const std::filesystem::path& runtimeDir = {});
 
 struct BalloonText {
   std::string text;

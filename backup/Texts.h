@@ -96,5 +96,9 @@ inline constexpr char kUninstalled[] = "Service uninstalled successfully";
 inline constexpr char kInstallFailed[] = "Service could not be installed: ";
 inline constexpr char kUninstallFailed[] = "Service could not be removed: ";
 inline constexpr char kAlreadyRunning[] = "Service is already running from ";  // + the folder
+// + the folder + kNoLockTail + the reasons: no lock at all, so the copy ends.
+inline constexpr char kNoLockHead[] = "Service does not run from ";
+inline constexpr char kNoLockTail[] = ": no backups without a lock against a second copy: ";
+inline constexpr char kNoRuntimeDirectory[] = "; no runtime directory (XDG_RUNTIME_DIR) for a lock elsewhere";
 
 }  // namespace safestow::texts

@@ -49,27 +49,72 @@ TEST(ServiceShell, InstallAndUninstallReportUnlessSilent) {
 TEST(ServiceShell, OneCopyPerFolder) {
   TempDir dir;
   fs::create_directories(dir.path() / "other");
+  fs::create_directories(dir.path() / "run");
   RecordingEventLog log;
   std::vector<std::string> said;
   const auto report = [&](const std::string& text) { said.push_back(text); };
-  auto first = ClaimFolder(dir.path(), report);
+  auto first = ClaimFolder(dir.path(), report, dir.path() / "run");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetState(), pv::service::InstanceLock::State::Held);
-  EXPECT_EQ(ClaimFolder(dir.path(), report), nullptr);
+  EXPECT_EQ(first->beside->GetState(), pv::service::InstanceLock::State::Held);
+  EXPECT_EQ(first->runtime->GetState(), pv::service::InstanceLock::State::Held);
+  EXPECT_EQ(ClaimFolder(dir.path(), report, dir.path() / "run"), nullptr);
+  EXPECT_EQ(ClaimFolder(dir.path(), report), nullptr);  // without a runtime directory too
   const std::string text = "Service is already running from " + dir.path().string();
-  EXPECT_EQ(said, std::vector<std::string>{text});
-  EXPECT_EQ(log.warnings, std::vector<std::string>{text});
-  EXPECT_NE(ClaimFolder(dir.path() / "other", report), nullptr);
+  EXPECT_EQ(said, (std::vector<std::string>{text, text}));
+  EXPECT_EQ(log.warnings, (std::vector<std::string>{text, text}));
+  EXPECT_NE(ClaimFolder(dir.path() / "other", report, dir.path() / "run"), nullptr);
   first.reset();
-  EXPECT_NE(ClaimFolder(dir.path(), report), nullptr);
-  EXPECT_EQ(said.size(), 1u);
+  EXPECT_NE(ClaimFolder(dir.path(), report, dir.path() / "run"), nullptr);
+  EXPECT_EQ(said.size(), 2u);
+  EXPECT_TRUE(log.errors.empty());
+}
 
-  // A folder that cannot hold the lock file is logged; the program still runs.
-  const auto unusable = ClaimFolder(dir.path() / "missing", report);
-  ASSERT_NE(unusable, nullptr);
-  EXPECT_EQ(unusable->GetState(), pv::service::InstanceLock::State::Unusable);
-  ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_NE(log.errors[0].find("Safestow.lock"), std::string::npos);
+// An install folder where no lock file can be made (a read-only install; here its lock file
+// is a link into a folder that is not there, which root cannot open either): the copy locks
+// the folder in the user's runtime directory instead, under the folder's real path, so
+// another path to the same folder finds it. Only when no lock at all can be held does the
+// copy refuse to run, and it says why.
+TEST(ServiceShell, AReadOnlyInstallLocksInTheRuntimeDirectoryOrRunsNot) {
+  TempDir dir;
+  const fs::path install = dir.path() / "install";
+  fs::create_directories(install);
+  fs::create_symlink(dir.path() / "gone" / "Safestow.lock", install / "Safestow.lock");
+  fs::create_directory_symlink(install, dir.path() / "alias");
+  fs::create_directories(dir.path() / "run");
+  RecordingEventLog log;
+  std::vector<std::string> said;
+  const auto report = [&](const std::string& text) { said.push_back(text); };
+
+  auto first = ClaimFolder(install, report, dir.path() / "run");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->beside->GetState(), pv::service::InstanceLock::State::Unusable);
+  EXPECT_EQ(first->runtime->GetState(), pv::service::InstanceLock::State::Held);
+  EXPECT_TRUE(said.empty());
+  ASSERT_EQ(log.warnings.size(), 1u);  // noted: the lock is held elsewhere
+  EXPECT_NE(log.warnings[0].find("install/Safestow.lock"), std::string::npos) << log.warnings[0];
+
+  EXPECT_EQ(ClaimFolder(dir.path() / "alias", report, dir.path() / "run"), nullptr);
+  EXPECT_EQ(said, std::vector<std::string>{"Service is already running from " + (dir.path() / "alias").string()});
+  first.reset();
+
+  const struct {
+    const char* what;
+    fs::path runtimeDir;
+    std::string reason;
+  } cases[] = {
+      {"no runtime directory", {}, "no runtime directory"},
+      {"a runtime directory that is not there", dir.path() / "norun", "norun/safestow-"},
+  };
+  for (const auto& c : cases) {
+    said.clear();
+    log.errors.clear();
+    EXPECT_EQ(ClaimFolder(install, report, c.runtimeDir), nullptr) << c.what;
+    ASSERT_EQ(said.size(), 1u) << c.what;
+    EXPECT_EQ(said[0].rfind("Service does not run from " + install.string() + ": ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("install/Safestow.lock: No such file"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+    EXPECT_EQ(log.errors, said) << c.what;
+  }
 }
 
 TEST(ServiceShell, TrayClickBalloonTable) {

@@ -14,8 +14,14 @@ InstanceLock::InstanceLock(std::filesystem::path file) : file_(std::move(file)) 
   // the file itself, and the descriptor is not handed to the programs this one starts.
   fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    error_ = "cannot open " + file_.string() + ": " + std::generic_category().message(errno);
-    return;
+    const int code = errno;
+    // flock needs no write access: a file left by another user (a run with sudo) or in a
+    // read-only folder locks as well once it can be read.
+    fd_ = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = "cannot open " + file_.string() + ": " + std::generic_category().message(code);
+      return;
+    }
   }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     state_ = State::Held;

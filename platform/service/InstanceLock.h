@@ -16,7 +16,8 @@ class InstanceLock {
     Unusable,  // the lock file could not be opened or locked; Error says why
   };
 
-  // Tries once, without waiting; the file is created when missing and left in place.
+  // Tries once, without waiting; the file is created when missing and left in place. A file
+  // that can be read but not written locks as well.
   explicit InstanceLock(std::filesystem::path file);
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;

@@ -30,6 +30,32 @@ class InstanceLockTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// The state another user gets for `file` ('h' held, 't' taken, 'u' unusable), from a child
+// process; 's' when the child cannot become another user. Root writes whatever a file's mode
+// says, so as root the child becomes "nobody"; an ordinary user is another user to a file
+// whose mode forbids its owner to write.
+char StateAsAnotherUser(const fs::path& file) {
+  int result[2];
+  if (::pipe(result) != 0) return 's';
+  const pid_t child = ::fork();
+  if (child < 0) return 's';
+  if (child == 0) {
+    char state = 's';
+    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+      InstanceLock lock(file);
+      state = lock.GetState() == State::Held ? 'h' : lock.GetState() == State::Taken ? 't' : 'u';
+    }
+    (void)!::write(result[1], &state, 1);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  char state = 's';
+  if (::read(result[0], &state, 1) != 1) state = 's';
+  ::close(result[0]);
+  ::waitpid(child, nullptr, 0);
+  return state;
+}
+
 }  // namespace
 
 TEST_F(InstanceLockTest, OneHolderPerFileUntilItLetsGo) {
@@ -80,4 +106,19 @@ TEST_F(InstanceLockTest, AFolderThatCannotHoldTheFileIsReported) {
   EXPECT_EQ(lock.GetState(), State::Unusable);
   EXPECT_NE(lock.Error().find("missing/Safestow.lock"), std::string::npos) << lock.Error();
   EXPECT_NE(lock.Error().find("No such file"), std::string::npos) << lock.Error();
+}
+
+// A lock file that can be read but not written (left by a run with sudo, or in a read-only
+// folder) still keeps a second copy out, and is held by it once the first has gone: flock
+// needs no write access.
+TEST_F(InstanceLockTest, AFileThatCanBeReadButNotWrittenStillLocks) {
+  const fs::path file = dir_ / "Safestow.lock";
+  auto first = std::make_unique<InstanceLock>(file);
+  ASSERT_EQ(first->GetState(), State::Held) << first->Error();
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const char taken = StateAsAnotherUser(file);
+  if (taken == 's') GTEST_SKIP() << "cannot run a process as another user here";
+  EXPECT_EQ(taken, 't');
+  first.reset();
+  EXPECT_EQ(StateAsAnotherUser(file), 'h');
 }
