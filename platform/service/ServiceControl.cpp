@@ -88,8 +88,10 @@ std::filesystem::path SystemdUserServices::UnitPath(const std::string& name) con
   return unitDir_ / UnitName(name);
 }
 
-bool SystemdUserServices::Systemctl(const std::vector<std::string>& args, std::string* error, std::string* output) {
-  std::vector<std::string> all{"--user"};
+bool SystemdUserServices::Systemctl(const std::vector<std::string>& args, std::string* error, std::string* output,
+                                    bool user) {
+  std::vector<std::string> all;
+  if (user) all.push_back("--user");
   all.insert(all.end(), args.begin(), args.end());
   const auto result = runner_("systemctl", all);
   if (!result) {
@@ -114,12 +116,19 @@ int ServiceStateOf(std::string_view activeState) {
   return kServiceStopped;
 }
 
+// Database servers run as system units, but one may run in the user's session too: the
+// system manager is asked first (reading a unit's state needs no privileges), then the
+// user's, and either one that runs it counts.
 int SystemdUserServices::QueryServiceState(const std::string& name) {
-  std::string output;
-  if (!Systemctl({"show", "--property=ActiveState", "--value", UnitName(name)}, nullptr, &output)) {
-    return kServiceStopped;
+  int state = kServiceStopped;
+  for (const bool user : {false, true}) {
+    std::string output;
+    if (!Systemctl({"show", "--property=ActiveState", "--value", UnitName(name)}, nullptr, &output, user)) continue;
+    const int found = ServiceStateOf(output);
+    if (found == kServiceRunning) return found;
+    if (state == kServiceStopped) state = found;
   }
-  return ServiceStateOf(output);
+  return state;
 }
 
 bool SystemdUserServices::Install(const UnitSpec& spec, std::string* error) {

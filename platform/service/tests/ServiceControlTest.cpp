@@ -14,11 +14,13 @@ using namespace pv::service;
 namespace {
 
 // Records every systemctl call and answers from a script; nothing reaches the real systemd.
+// The system manager gives the same answer as the user's unless `system` says otherwise.
 struct FakeSystemctl {
   std::vector<std::string> calls;
   std::string answer;
   int exitCode = 0;
   bool startFails = false;
+  std::optional<pv::process::Captured> system;
 
   SystemdUserServices::Runner Runner() {
     return [this](const std::string& program, const std::vector<std::string>& args)
@@ -27,6 +29,7 @@ struct FakeSystemctl {
       for (const auto& a : args) line += " " + a;
       calls.push_back(line);
       if (startFails) return std::nullopt;
+      if (system && (args.empty() || args.front() != "--user")) return system;
       return pv::process::Captured{exitCode, answer};
     };
   }
@@ -78,12 +81,46 @@ TEST(ServiceControl, StateComesFromTheActiveState) {
     fake.exitCode = c.exitCode;
     SystemdUserServices services("/nonexistent", fake.Runner());
     EXPECT_EQ(services.QueryServiceState("OracleServiceORCL"), c.state) << c.answer;
-    EXPECT_EQ(fake.calls, std::vector<std::string>{
-                              "systemctl --user show --property=ActiveState --value OracleServiceORCL.service"});
+    std::vector<std::string> asked{"systemctl show --property=ActiveState --value OracleServiceORCL.service"};
+    if (c.state != kServiceRunning) {
+      asked.push_back("systemctl --user show --property=ActiveState --value OracleServiceORCL.service");
+    }
+    EXPECT_EQ(fake.calls, asked) << c.answer;
   }
   FakeSystemctl missing;
   missing.startFails = true;
   EXPECT_EQ(SystemdUserServices("/nonexistent", missing.Runner()).QueryServiceState("x"), kServiceStopped);
+}
+
+// A database server runs as a system unit, as its packages install it, or in the user's
+// session: the system manager is asked first, and a unit that runs under either counts.
+TEST(ServiceControl, StateOfASystemUnitOrAUserUnit) {
+  struct Case {
+    const char* name;
+    pv::process::Captured system;
+    pv::process::Captured user;
+    int state;
+    std::size_t calls;
+  };
+  const Case cases[] = {
+      {"system unit runs", {0, "active\n"}, {0, "inactive\n"}, kServiceRunning, 1},
+      {"user unit runs", {0, "inactive\n"}, {0, "active\n"}, kServiceRunning, 2},
+      {"no systemd as init", {1, "System has not been booted with systemd"}, {0, "active\n"}, kServiceRunning, 2},
+      {"no user manager", {0, "active\n"}, {1, "Failed to connect to bus: No medium found"}, kServiceRunning, 1},
+      {"system unit starts", {0, "activating\n"}, {0, "inactive\n"}, kServiceStartPending, 2},
+      {"user unit stops", {0, "inactive\n"}, {0, "deactivating\n"}, kServiceStopPending, 2},
+      {"neither runs it", {0, "inactive\n"}, {1, "Failed to connect to bus"}, kServiceStopped, 2},
+  };
+  for (const Case& c : cases) {
+    FakeSystemctl fake;
+    fake.system = c.system;
+    fake.answer = c.user.output;
+    fake.exitCode = c.user.exitCode;
+    SystemdUserServices services("/nonexistent", fake.Runner());
+    EXPECT_EQ(services.QueryServiceState("postgresql"), c.state) << c.name;
+    ASSERT_EQ(fake.calls.size(), c.calls) << c.name;
+    EXPECT_EQ(fake.calls[0], "systemctl show --property=ActiveState --value postgresql.service") << c.name;
+  }
 }
 
 TEST_F(ServiceUnits, InstallWritesEnablesAndUninstallRemoves) {
