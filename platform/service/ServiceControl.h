@@ -60,6 +60,9 @@ class SystemdUserServices : public ServiceControl {
 
   // The system manager's state of the unit, or the user's when the system's does not run it.
   int QueryServiceState(const std::string& name) override;
+  // Writes the unit file, reloads the user's manager and enables the unit. When the manager
+  // cannot be reached or refuses, the unit file is put back as it was (removed when there was
+  // none) and the error says so.
   bool Install(const UnitSpec& spec, std::string* error) override;
   bool Uninstall(const std::string& name, std::string* error) override;
   bool StopWithoutWaiting(const std::string& name, std::string* error) override;

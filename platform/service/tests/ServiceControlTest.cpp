@@ -21,6 +21,7 @@ struct FakeSystemctl {
   int exitCode = 0;
   bool startFails = false;
   std::optional<pv::process::Captured> system;
+  std::string failOn;  // when set, only the calls that name it get exitCode and answer
 
   SystemdUserServices::Runner Runner() {
     return [this](const std::string& program, const std::vector<std::string>& args)
@@ -30,6 +31,7 @@ struct FakeSystemctl {
       calls.push_back(line);
       if (startFails) return std::nullopt;
       if (system && (args.empty() || args.front() != "--user")) return system;
+      if (!failOn.empty() && line.find(failOn) == std::string::npos) return pv::process::Captured{0, ""};
       return pv::process::Captured{exitCode, answer};
     };
   }
@@ -158,6 +160,53 @@ TEST_F(ServiceUnits, FailuresAreReported) {
   SystemdUserServices blocked(dir_ / "blocked" / "file", fake.Runner());  // the unit folder is a file
   EXPECT_FALSE(blocked.Install(Safestow("/bin/true"), &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+// An install the user's manager does not take (none runs outside a desktop session, or it
+// refuses the unit) leaves no unit file behind, or the earlier one as it was; a later install
+// with the manager there works.
+TEST_F(ServiceUnits, AnInstallTheManagerDoesNotTakeLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    bool cannotStart;
+    const char* failOn;
+    const char* earlier;  // an earlier install's unit file, or null
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no user manager", false, "", nullptr, "the unit file was removed"},
+      {"no systemctl", true, "", nullptr, "the unit file was removed"},
+      {"enable refused", false, "enable", nullptr, "the unit file was removed"},
+      {"no manager, earlier unit", false, "", "[Unit]\nDescription=earlier\n", "put back as it was"},
+  };
+  const fs::path unit = dir_ / "SafestowService.service";
+  for (const Case& c : cases) {
+    fs::remove(unit);
+    if (c.earlier) std::ofstream(unit, std::ios::binary) << c.earlier;
+    FakeSystemctl noManager;
+    noManager.exitCode = 1;
+    noManager.answer = "Failed to connect to bus: No medium found\n";
+    noManager.startFails = c.cannotStart;
+    noManager.failOn = c.failOn;
+    std::string error;
+    EXPECT_FALSE(SystemdUserServices(dir_, noManager.Runner()).Install(Safestow("/bin/true"), &error)) << c.name;
+    EXPECT_NE(error.find(c.cannotStart ? "could not be started" : "Failed to connect to bus"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("service manager must be running"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    if (c.earlier) {
+      EXPECT_EQ(Read(unit), c.earlier) << c.name;
+    } else {
+      EXPECT_FALSE(fs::exists(unit)) << c.name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), c.earlier ? 1 : 0) << c.name;
+
+    FakeSystemctl manager;
+    ASSERT_TRUE(SystemdUserServices(dir_, manager.Runner()).Install(Safestow("/bin/true"), &error)) << error;
+    EXPECT_NE(Read(unit).find("ExecStart=\"/bin/true\""), std::string::npos) << c.name;
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{"systemctl --user daemon-reload",
+                                                       "systemctl --user enable SafestowService.service"}));
+  }
 }
 
 // Once the unit's file is removed the service is uninstalled, whether or not a user manager
