@@ -121,6 +121,8 @@ void TBackupRunner::Prune(const fs::path& folder, const std::optional<long long>
 }
 
 void TBackupRunner::RunOne(const std::string& stamp) {
+  // Asked first: a view that reads its settings file again changes the settings below.
+  const std::string settingsNotRead = view_.SettingsNotRead();
   const ConsoleSettings settings = view_.CurrentSettings();
   const fs::path folder = settings.pathBackup;
 
@@ -158,7 +160,9 @@ void TBackupRunner::RunOne(const std::string& stamp) {
   // The stamp was free when the run began, so a dump under it now is this run's.
   const std::optional<fs::path> dump = DumpOf(folder, stamp);
   const bool succeeded = exitCode == 0 && !stopped && dump;
-  if (succeeded) {
+  if (succeeded && !settingsNotRead.empty()) {
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, texts::kPruneSkipped + settingsNotRead);
+  } else if (succeeded) {
     Prune(folder, limit, settings.sizeDayBackup, dump->filename().string());
   } else {
     RemoveLeftover(folder, stamp);
