@@ -88,7 +88,9 @@ bool SyslogEventLog::Send(const std::string& entry) const {
       if (errno == EPROTOTYPE) continue;  // a listener that takes streams only
       return false;
     }
-    if (type == SOCK_DGRAM) return ::send(socket.fd(), entry.data(), entry.size(), MSG_NOSIGNAL) ==
+    // A listener that has fallen behind (its queue full) must not stop the program: the
+    // entry goes to stderr instead.
+    if (type == SOCK_DGRAM) return ::send(socket.fd(), entry.data(), entry.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                                    static_cast<ssize_t>(entry.size());
     // On a stream a NUL ends each entry.
     const std::string framed = entry + '\0';
