@@ -154,6 +154,8 @@ void TBackupRunner::Prune(const fs::path& folder, const std::optional<long long>
 }
 
 bool TBackupRunner::RunOne(const std::string& stamp) {
+  // Asked first: a view that reads its settings file again changes the settings below.
+  const std::string settingsNotRead = view_.SettingsNotRead();
   const ConsoleSettings settings = view_.CurrentSettings();
   const fs::path folder = settings.pathBackup;
 
@@ -207,6 +209,10 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
       std::error_code removeEc;
       if (fs::file_size(reserved, removeEc) == 0 && !removeEc) fs::remove(reserved, removeEc);
     }
+  }
+  if (succeeded && !settingsNotRead.empty()) {
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, texts::kPruneSkipped + settingsNotRead);
+  } else if (succeeded) {
     Prune(folder, limit, settings.sizeDayBackup, dump->filename().string());
   } else {
     RemoveLeftover(folder, stamp);

@@ -8,7 +8,8 @@
 // file itself before the export starts, only if the name is free, so no two runs (of one copy
 // or of copies installed apart that share the folder) ever write one file, and the leftover
 // it removes after a failure is always its own. A failed run and an old dump that cannot be deleted are written to the
-// event log with the reason, so that a failed night is found the next morning.
+// event log with the reason, so that a failed night is found the next morning. Old dumps are
+// kept while the settings could not be read: the defaults may not be the user's limits.
 
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,9 @@ class BackupView {
   virtual void SetBusyAnimation(bool running) = 0;
   // Shows a tray balloon and hides it 10 s after the last one.
   virtual void ShowBalloon(const std::string& title, const std::string& text, int iconKind, int seconds) = 0;
+  // Why the settings are not the user's (the settings file could not be read, so they are
+  // the defaults); empty once they were read. A view may try the file again when asked.
+  virtual std::string SettingsNotRead() { return {}; }
 };
 
 // The folder size limit as typed in the settings (spaces around it allowed); nothing when it

@@ -151,10 +151,26 @@ TConsoleForm::TConsoleForm(std::filesystem::path settingsFile, const Clock& cloc
 TConsoleForm::~TConsoleForm() = default;
 
 void TConsoleForm::LoadConsoleSettings() {
-  // A file that cannot be read gives the defaults, as a missing one does, and says why.
+  // A file that cannot be read gives the defaults, as a missing one does, and says why. The
+  // defaults may run the schedule, but they delete no dumps (see SettingsNotRead).
   const pv::ini::IniFile ini(settingsFile_);
-  if (!ini.ReadError().empty()) pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, ini.ReadError());
-  const ConsoleSettings s = safestow::LoadConsoleSettings(ini);
+  settingsNotRead_ = ini.ReadError();
+  if (!settingsNotRead_.empty()) pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, settingsNotRead_);
+  ShowSettings(safestow::LoadConsoleSettings(ini));
+}
+
+std::string TConsoleForm::SettingsNotRead() {
+  if (settingsNotRead_.empty()) return {};
+  // The file may have been mended since; while it still cannot be read, what was typed into
+  // the window stays.
+  const pv::ini::IniFile ini(settingsFile_);
+  if (!ini.ReadError().empty()) return settingsNotRead_ = ini.ReadError();
+  settingsNotRead_.clear();
+  ShowSettings(safestow::LoadConsoleSettings(ini));
+  return {};
+}
+
+void TConsoleForm::ShowSettings(const ConsoleSettings& s) {
   Edit1->setText(Q(s.pathBackup));
   Edit2->setText(Q(s.sizeDirBackup));
   Edit4->setText(Q(s.userId));
@@ -182,7 +198,9 @@ void TConsoleForm::BitBtn3Click() {
   if (!ini.UpdateFile(&error)) {
     StatusPanel0->setText(Q(texts::kStateError));
     pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, error);
+    return;
   }
+  settingsNotRead_.clear();  // the file now holds what the window shows
 }
 
 void TConsoleForm::RadioGroup1Click() {

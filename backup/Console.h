@@ -57,6 +57,8 @@ class TConsoleForm : public QWidget, public BackupView {
   void RefreshDumpList() override;
   void SetBusyAnimation(bool running) override;
   void ShowBalloon(const std::string& title, const std::string& text, int iconKind, int seconds) override;
+  // Reads the settings file again when it could not be read before.
+  std::string SettingsNotRead() override;
 
   QGroupBox* GroupBox1;
   QLineEdit* Edit1;
@@ -83,12 +85,14 @@ class TConsoleForm : public QWidget, public BackupView {
 
  private:
   void RestartTimer1();
+  void ShowSettings(const ConsoleSettings& settings);
 
   std::filesystem::path settingsFile_;
   pv::service::ServiceControl& services_;
   TCoolTrayIcon& trayIcon_;
   const TImageList& busyFrames_;
   std::string databaseService_ = "OracleServiceORCL";
+  std::string settingsNotRead_;  // why Safestow.ini could not be read; empty once it was
   std::unique_ptr<TBackupRunner> runner_;
 };
 

@@ -102,9 +102,19 @@ void QuitOnSignals(QApplication& app) {
 
 int RunCommand(const safestow::CommandLine& line, const std::string& exe, int argc, char** argv) {
   auto services = pv::service::SystemdUserServices::ForCurrentUser();
-  if (line.silent) return safestow::RunServiceCommand(line, services, exe, nullptr);
+  // A failure is said on stderr as well, /SILENT or not: a script or a terminal without a
+  // desktop gets no box.
+  const auto toStderr = [](const std::string& text, bool ok) {
+    if (!ok) std::fprintf(stderr, "%s\n", text.c_str());
+  };
+  if (line.silent) {
+    safestow::CommandLine told = line;
+    told.silent = false;
+    return safestow::RunServiceCommand(told, services, exe, toStderr);
+  }
   QApplication app(argc, argv);
-  return safestow::RunServiceCommand(line, services, exe, [](const std::string& text, bool ok) {
+  return safestow::RunServiceCommand(line, services, exe, [&toStderr](const std::string& text, bool ok) {
+    toStderr(text, ok);
     const QString title = QString::fromUtf8(safestow::texts::kServiceDisplayName);
     if (ok) {
       QMessageBox::information(nullptr, title, QString::fromStdString(text));

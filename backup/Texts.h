@@ -35,6 +35,7 @@ inline constexpr char kFailCreate[] = "Не удалось создать фай
 inline constexpr char kFailStopped[] = "exp остановлен: программа завершается";
 inline constexpr char kFailBadSize[] = "Неверный размер архива: ";       // + the field's text
 inline constexpr char kFailDelete[] = "Не удалось удалить старый архив ";  // + path + ": " + reason (event log)
+inline constexpr char kPruneSkipped[] = "Старые архивы не удалены: не прочитаны настройки: ";  // + reason (event log)
 
 // Stop command
 inline constexpr char kStopQuestion[] = "Вы действительно хотите останоить сервис и выйти?";

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "Console.h"
+#include "DumpFiles.h"
 #include "FormsSupport.h"
 #include "Schedule.h"
 #include "Service.h"
@@ -100,6 +101,55 @@ TEST_F(ConsoleTest, UnreadableSettingsTakeTheirDefaultsAndAreLogged) {
   EXPECT_EQ(console->StatusPanel0->text(), QString::fromUtf8("Состояние: Ошибка!"));
   EXPECT_EQ(log.errors.size(), 2u);
   EXPECT_TRUE(fs::exists(dir.path() / "Safestow.ini" / "inside"));
+}
+
+// Settings that could not be read are not the user's: the defaults (or what was typed but
+// could not be saved) may run the backup, but no old dump is deleted on them, and the event log
+// says so. Once the file reads again, the next run takes its settings and prunes by them.
+TEST_F(ConsoleTest, UnreadSettingsDeleteNoDumpsUntilTheFileReads) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& ini)> spoil;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& ini) { fs::create_directories(ini / "inside"); }},
+      {"zeros after a crash", [](const fs::path& ini) { WriteText(ini, std::string(64, '\0')); }},
+  };
+  StandInExp exp(dir.path());
+  const fs::path ini = dir.path() / "Safestow.ini";
+  for (const Case& c : cases) {
+    fs::remove_all(ini);
+    fs::remove_all(Dumps());
+    for (int i = 0; i < 3; ++i) MakeDump(Dumps(), "old" + std::to_string(i) + ".DMP", 10, 300 - i);
+    c.spoil(ini);
+    RecordingEventLog log;
+    console->LoadConsoleSettings();
+    ASSERT_EQ(log.errors.size(), 1u) << c.name;
+    // The user points the window at the dumps and keeps one; the save is refused.
+    console->Edit1->setText(QString::fromStdString(Dumps().string() + "/"));
+    console->SpinEdit1->setValue(1);
+    console->BitBtn3->click();
+
+    clock.Advance(60);
+    console->BitBtn2->click();
+    EXPECT_TRUE(console->Runner().LastRunSucceeded()) << c.name;
+    EXPECT_EQ(ListDumpFiles(Dumps()).size(), 4u) << c.name;
+    ASSERT_EQ(log.warnings.size(), 1u) << c.name;
+    EXPECT_EQ(log.warnings[0].rfind("Старые архивы не удалены: не прочитаны настройки: cannot read " + ini.string(), 0),
+              0u)
+        << log.warnings[0];
+
+    // The file is mended: the next run reads it and keeps what it says.
+    fs::remove_all(ini);
+    WriteSettings("[PARAMETERS]\r\nPathBackup=" + Dumps().string() + "\r\nSizeDAYBackup=2\r\nTypeSizeBackup=0\r\n");
+    clock.Advance(60);
+    console->BitBtn2->click();
+    EXPECT_EQ(console->SpinEdit1->value(), 2) << c.name;
+    EXPECT_EQ(log.warnings.size(), 1u) << c.name;
+    const auto left = ListDumpFiles(Dumps());
+    ASSERT_EQ(left.size(), 3u) << c.name;  // two kept and the new one
+    EXPECT_EQ(left[0].name, "old2.DMP") << c.name;
+  }
 }
 
 TEST_F(ConsoleTest, ShowingListsTheDumpsOldestFirst) {

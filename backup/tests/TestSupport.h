@@ -128,6 +128,7 @@ class CountingRunner : public pv::process::ProcessRunner {
 class RecordingView : public BackupView {
  public:
   ConsoleSettings settings;
+  std::string settingsNotRead;
   std::vector<std::string> events;
   std::vector<std::string> balloons;  // "kind|text"
   bool buttonEnabled = true;
@@ -138,6 +139,7 @@ class RecordingView : public BackupView {
   void SetBackupButtonEnabled(bool enabled) override { buttonEnabled = enabled; }
   void RefreshDumpList() override { events.push_back("refresh"); }
   void SetBusyAnimation(bool running) override { animating = running; }
+  std::string SettingsNotRead() override { return settingsNotRead; }
   void ShowBalloon(const std::string& title, const std::string& text, int kind, int seconds) override {
     EXPECT_EQ(title, "Backup Valmeris");
     EXPECT_EQ(seconds, 10);

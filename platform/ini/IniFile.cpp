@@ -80,6 +80,12 @@ IniFile::IniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)
     fail(code);
     return;
   }
+  // No settings file holds NUL bytes; one that a crash cut short often reads back as zeros.
+  // Its values are unknown, not missing.
+  if (bytes.find('\0') != std::string::npos) {
+    readError_ = "cannot read " + fileName_.string() + ": not a text file (it holds NUL bytes)";
+    return;
+  }
   Parse(Cp1251ToUtf8(bytes));
 }
 

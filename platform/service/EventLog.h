@@ -1,8 +1,10 @@
 #pragma once
-// The service's event log: entries go to the system log (syslog(3), which the journal
-// collects under systemd) unless a program or a test installs another sink. Event handlers
-// run through GuardHandler, so that an exception leaving one becomes an error entry instead
-// of ending the program.
+// The service's event log: entries go to the system log (the syslog socket, which the journal
+// serves under systemd) unless a program or a test installs another sink. Where no syslog
+// listener answers (containers and minimal systems have no /dev/log), each entry goes to
+// stderr instead, so that a failure is always written somewhere. Event handlers run through
+// GuardHandler, so that an exception leaving one becomes an error entry instead of ending
+// the program.
 
 #include <exception>
 #include <memory>
@@ -19,15 +21,22 @@ class EventLog {
   virtual void Write(EventKind kind, const std::string& text) = 0;
 };
 
-// syslog(3) with the program's name as its identifier, facility LOG_USER.
+inline constexpr char kSystemLogSocket[] = "/dev/log";
+
+// Syslog entries with the program's name and process id, facility LOG_USER, sent to the
+// socket at `socketPath` (datagram, or stream where the listener takes only that). An entry
+// the socket does not take (none there, or nobody listening) is written to stderr as
+// "<ident>: <kind>: <text>".
 class SyslogEventLog : public EventLog {
  public:
-  explicit SyslogEventLog(std::string ident);
-  ~SyslogEventLog() override;
+  explicit SyslogEventLog(std::string ident, std::string socketPath = kSystemLogSocket);
   void Write(EventKind kind, const std::string& text) override;
 
  private:
-  std::string ident_;  // openlog keeps the pointer
+  bool Send(const std::string& entry) const;
+
+  std::string ident_;
+  std::string socketPath_;
 };
 
 // The sink in use; a SyslogEventLog named "safestow" until another is installed.

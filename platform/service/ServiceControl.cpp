@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace pv::service {
 namespace {
@@ -88,8 +89,10 @@ std::filesystem::path SystemdUserServices::UnitPath(const std::string& name) con
   return unitDir_ / UnitName(name);
 }
 
-bool SystemdUserServices::Systemctl(const std::vector<std::string>& args, std::string* error, std::string* output) {
-  std::vector<std::string> all{"--user"};
+bool SystemdUserServices::Systemctl(const std::vector<std::string>& args, std::string* error, std::string* output,
+                                    bool user) {
+  std::vector<std::string> all;
+  if (user) all.push_back("--user");
   all.insert(all.end(), args.begin(), args.end());
   const auto result = runner_("systemctl", all);
   if (!result) {
@@ -114,23 +117,32 @@ int ServiceStateOf(std::string_view activeState) {
   return kServiceStopped;
 }
 
+// Database servers run as system units, but one may run in the user's session too: the
+// system manager is asked first (reading a unit's state needs no privileges), then the
+// user's, and either one that runs it counts.
 int SystemdUserServices::QueryServiceState(const std::string& name) {
-  std::string output;
-  if (!Systemctl({"show", "--property=ActiveState", "--value", UnitName(name)}, nullptr, &output)) {
-    return kServiceStopped;
+  int state = kServiceStopped;
+  for (const bool user : {false, true}) {
+    std::string output;
+    if (!Systemctl({"show", "--property=ActiveState", "--value", UnitName(name)}, nullptr, &output, user)) continue;
+    const int found = ServiceStateOf(output);
+    if (found == kServiceRunning) return found;
+    if (state == kServiceStopped) state = found;
   }
-  return ServiceStateOf(output);
+  return state;
 }
 
-bool SystemdUserServices::Install(const UnitSpec& spec, std::string* error) {
+namespace {
+
+// Puts `text` in place of `path` through a temporary beside it, so that a failed write leaves
+// the file as it was.
+bool ReplaceFile(const std::filesystem::path& path, const std::string& text, std::string* error) {
   std::error_code ec;
-  std::filesystem::create_directories(unitDir_, ec);
-  const std::filesystem::path path = UnitPath(spec.name);
   std::filesystem::path temp = path;
   temp += ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << MakeUnitFile(spec);
+    out << text;
     if (!out.flush()) {
       SetError(error, "cannot write " + path.string());
       std::filesystem::remove(temp, ec);
@@ -143,7 +155,44 @@ bool SystemdUserServices::Install(const UnitSpec& spec, std::string* error) {
     std::filesystem::remove(temp, ec);
     return false;
   }
-  return Systemctl({"daemon-reload"}, error) && Systemctl({"enable", UnitName(spec.name)}, error);
+  return true;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+bool SystemdUserServices::Install(const UnitSpec& spec, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(unitDir_, ec);
+  const std::filesystem::path path = UnitPath(spec.name);
+  // An install that the manager does not take is undone: the unit of an earlier install comes
+  // back as it was, a new one goes, so that nothing is left half installed.
+  const std::optional<std::string> before = ReadFile(path);
+  if (!ReplaceFile(path, MakeUnitFile(spec), error)) return false;
+  std::string why;
+  if (Systemctl({"daemon-reload"}, &why) && Systemctl({"enable", UnitName(spec.name)}, &why)) return true;
+  std::string undo;
+  if (before) {
+    ReplaceFile(path, *before, &undo);
+  } else if (!std::filesystem::remove(path, ec) && ec) {
+    undo = "cannot remove " + path.string() + ": " + ec.message();
+  }
+  // A manager that did read the new file reads the old state again; one that cannot be
+  // reached reads the folder when it starts.
+  Systemctl({"daemon-reload"}, nullptr);
+  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+  std::string text = OneLine(why) + "; the user's service manager must be running (it runs in the user's desktop session)";
+  text += undo.empty() ? (before ? "; the unit file was put back as it was" : "; the unit file was removed")
+                       : "; " + undo;
+  SetError(error, text);
+  return false;
 }
 
 bool SystemdUserServices::Uninstall(const std::string& name, std::string* error) {

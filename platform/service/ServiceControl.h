@@ -1,6 +1,7 @@
 #pragma once
 // Installing, removing, querying and stopping services. The programs speak in the Windows
-// service states; the implementation here drives systemd user units.
+// service states; the implementation here drives systemd user units, and reads the state of
+// system units as well.
 
 #include <filesystem>
 #include <functional>
@@ -57,7 +58,11 @@ class SystemdUserServices : public ServiceControl {
   // the real systemctl.
   static SystemdUserServices ForCurrentUser();
 
+  // The system manager's state of the unit, or the user's when the system's does not run it.
   int QueryServiceState(const std::string& name) override;
+  // Writes the unit file, reloads the user's manager and enables the unit. When the manager
+  // cannot be reached or refuses, the unit file is put back as it was (removed when there was
+  // none) and the error says so.
   bool Install(const UnitSpec& spec, std::string* error) override;
   bool Uninstall(const std::string& name, std::string* error) override;
   bool StopWithoutWaiting(const std::string& name, std::string* error) override;
@@ -65,7 +70,9 @@ class SystemdUserServices : public ServiceControl {
   std::filesystem::path UnitPath(const std::string& name) const;
 
  private:
-  bool Systemctl(const std::vector<std::string>& args, std::string* error, std::string* output = nullptr);
+  // Asks the user's service manager, or with `user` false the system's.
+  bool Systemctl(const std::vector<std::string>& args, std::string* error, std::string* output = nullptr,
+                 bool user = true);
 
   std::filesystem::path unitDir_;
   Runner runner_;

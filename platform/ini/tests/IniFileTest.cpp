@@ -144,6 +144,8 @@ TEST_F(IniFileFiles, UnreadableFileReadsAsEmptyWithItsReasonAndIsNotOverwritten)
   fs::create_directories(dir_ / "Folder.ini" / "inside");
   WriteBytes(dir_ / "Locked.ini", "[PARAMETERS]\r\nUserID=VALMERIS/QUENTARO\r\n");
   fs::permissions(dir_ / "Locked.ini", fs::perms::none);
+  WriteBytes(dir_ / "Zeros.ini", std::string(40, '\0'));  // as a crash can leave a file
+  WriteBytes(dir_ / "Cut.ini", std::string("[PARAMETERS]\r\nSizeDAYBackup=9") + std::string(8, '\0'));
   struct Case {
     fs::path file;
     const char* reason;
@@ -153,6 +155,8 @@ TEST_F(IniFileFiles, UnreadableFileReadsAsEmptyWithItsReasonAndIsNotOverwritten)
       {dir_ / "Folder.ini", "Is a directory", false},
       {"/proc/self/mem", "Input/output error", !fs::exists("/proc/self/mem")},  // opens, then fails to read
       {dir_ / "Locked.ini", "Permission denied", ::geteuid() == 0},            // root reads it anyway
+      {dir_ / "Zeros.ini", "NUL bytes", false},
+      {dir_ / "Cut.ini", "NUL bytes", false},
   };
   for (const Case& c : cases) {
     if (c.skip) continue;
@@ -167,6 +171,7 @@ TEST_F(IniFileFiles, UnreadableFileReadsAsEmptyWithItsReasonAndIsNotOverwritten)
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
   EXPECT_TRUE(fs::exists(dir_ / "Folder.ini" / "inside"));
+  EXPECT_EQ(ReadBytes(dir_ / "Zeros.ini"), std::string(40, '\0'));
   fs::permissions(dir_ / "Locked.ini", fs::perms::owner_all);
   EXPECT_EQ(ReadBytes(dir_ / "Locked.ini"), "[PARAMETERS]\r\nUserID=VALMERIS/QUENTARO\r\n");
   EXPECT_TRUE(IniFile(dir_ / "Missing.ini").ReadError().empty());

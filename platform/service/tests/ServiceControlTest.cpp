@@ -14,11 +14,14 @@ using namespace pv::service;
 namespace {
 
 // Records every systemctl call and answers from a script; nothing reaches the real systemd.
+// The system manager gives the same answer as the user's unless `system` says otherwise.
 struct FakeSystemctl {
   std::vector<std::string> calls;
   std::string answer;
   int exitCode = 0;
   bool startFails = false;
+  std::optional<pv::process::Captured> system;
+  std::string failOn;  // when set, only the calls that name it get exitCode and answer
 
   SystemdUserServices::Runner Runner() {
     return [this](const std::string& program, const std::vector<std::string>& args)
@@ -27,6 +30,8 @@ struct FakeSystemctl {
       for (const auto& a : args) line += " " + a;
       calls.push_back(line);
       if (startFails) return std::nullopt;
+      if (system && (args.empty() || args.front() != "--user")) return system;
+      if (!failOn.empty() && line.find(failOn) == std::string::npos) return pv::process::Captured{0, ""};
       return pv::process::Captured{exitCode, answer};
     };
   }
@@ -78,12 +83,46 @@ TEST(ServiceControl, StateComesFromTheActiveState) {
     fake.exitCode = c.exitCode;
     SystemdUserServices services("/nonexistent", fake.Runner());
     EXPECT_EQ(services.QueryServiceState("OracleServiceORCL"), c.state) << c.answer;
-    EXPECT_EQ(fake.calls, std::vector<std::string>{
-                              "systemctl --user show --property=ActiveState --value OracleServiceORCL.service"});
+    std::vector<std::string> asked{"systemctl show --property=ActiveState --value OracleServiceORCL.service"};
+    if (c.state != kServiceRunning) {
+      asked.push_back("systemctl --user show --property=ActiveState --value OracleServiceORCL.service");
+    }
+    EXPECT_EQ(fake.calls, asked) << c.answer;
   }
   FakeSystemctl missing;
   missing.startFails = true;
   EXPECT_EQ(SystemdUserServices("/nonexistent", missing.Runner()).QueryServiceState("x"), kServiceStopped);
+}
+
+// A database server runs as a system unit, as its packages install it, or in the user's
+// session: the system manager is asked first, and a unit that runs under either counts.
+TEST(ServiceControl, StateOfASystemUnitOrAUserUnit) {
+  struct Case {
+    const char* name;
+    pv::process::Captured system;
+    pv::process::Captured user;
+    int state;
+    std::size_t calls;
+  };
+  const Case cases[] = {
+      {"system unit runs", {0, "active\n"}, {0, "inactive\n"}, kServiceRunning, 1},
+      {"user unit runs", {0, "inactive\n"}, {0, "active\n"}, kServiceRunning, 2},
+      {"no systemd as init", {1, "System has not been booted with systemd"}, {0, "active\n"}, kServiceRunning, 2},
+      {"no user manager", {0, "active\n"}, {1, "Failed to connect to bus: No medium found"}, kServiceRunning, 1},
+      {"system unit starts", {0, "activating\n"}, {0, "inactive\n"}, kServiceStartPending, 2},
+      {"user unit stops", {0, "inactive\n"}, {0, "deactivating\n"}, kServiceStopPending, 2},
+      {"neither runs it", {0, "inactive\n"}, {1, "Failed to connect to bus"}, kServiceStopped, 2},
+  };
+  for (const Case& c : cases) {
+    FakeSystemctl fake;
+    fake.system = c.system;
+    fake.answer = c.user.output;
+    fake.exitCode = c.user.exitCode;
+    SystemdUserServices services("/nonexistent", fake.Runner());
+    EXPECT_EQ(services.QueryServiceState("postgresql"), c.state) << c.name;
+    ASSERT_EQ(fake.calls.size(), c.calls) << c.name;
+    EXPECT_EQ(fake.calls[0], "systemctl show --property=ActiveState --value postgresql.service") << c.name;
+  }
 }
 
 TEST_F(ServiceUnits, InstallWritesEnablesAndUninstallRemoves) {
@@ -121,6 +160,53 @@ TEST_F(ServiceUnits, FailuresAreReported) {
   SystemdUserServices blocked(dir_ / "blocked" / "file", fake.Runner());  // the unit folder is a file
   EXPECT_FALSE(blocked.Install(Safestow("/bin/true"), &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+// An install the user's manager does not take (none runs outside a desktop session, or it
+// refuses the unit) leaves no unit file behind, or the earlier one as it was; a later install
+// with the manager there works.
+TEST_F(ServiceUnits, AnInstallTheManagerDoesNotTakeLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    bool cannotStart;
+    const char* failOn;
+    const char* earlier;  // an earlier install's unit file, or null
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no user manager", false, "", nullptr, "the unit file was removed"},
+      {"no systemctl", true, "", nullptr, "the unit file was removed"},
+      {"enable refused", false, "enable", nullptr, "the unit file was removed"},
+      {"no manager, earlier unit", false, "", "[Unit]\nDescription=earlier\n", "put back as it was"},
+  };
+  const fs::path unit = dir_ / "SafestowService.service";
+  for (const Case& c : cases) {
+    fs::remove(unit);
+    if (c.earlier) std::ofstream(unit, std::ios::binary) << c.earlier;
+    FakeSystemctl noManager;
+    noManager.exitCode = 1;
+    noManager.answer = "Failed to connect to bus: No medium found\n";
+    noManager.startFails = c.cannotStart;
+    noManager.failOn = c.failOn;
+    std::string error;
+    EXPECT_FALSE(SystemdUserServices(dir_, noManager.Runner()).Install(Safestow("/bin/true"), &error)) << c.name;
+    EXPECT_NE(error.find(c.cannotStart ? "could not be started" : "Failed to connect to bus"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("service manager must be running"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    if (c.earlier) {
+      EXPECT_EQ(Read(unit), c.earlier) << c.name;
+    } else {
+      EXPECT_FALSE(fs::exists(unit)) << c.name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), c.earlier ? 1 : 0) << c.name;
+
+    FakeSystemctl manager;
+    ASSERT_TRUE(SystemdUserServices(dir_, manager.Runner()).Install(Safestow("/bin/true"), &error)) << error;
+    EXPECT_NE(Read(unit).find("ExecStart=\"/bin/true\""), std::string::npos) << c.name;
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{"systemctl --user daemon-reload",
+                                                       "systemctl --user enable SafestowService.service"}));
+  }
 }
 
 // Once the unit's file is removed the service is uninstalled, whether or not a user manager
