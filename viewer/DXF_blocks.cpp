@@ -85,12 +85,19 @@ void Block_::DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, WorldT
   for (const auto& e : entities_) e->DrawVertices(canvas, m ? &*m : nullptr, toScreen, userData);
 }
 
-void Block_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void Block_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WritePair(out, 0, "BLOCK");
-  WritePair(out, 8, layerName);
+  WritePair(out, 8, LayerFor(layerName));
   WritePair(out, 2, name_);
   WritePoint(out, 10, basePoint_);
-  for (const auto& e : entities_) e->WriteToDxf(out, layerName);
+}
+
+bool Block_::OwnsGroup(int code) const {
+  return code == 8 || code == 2 || code == 10 || code == 20 || code == 30;
+}
+
+void Block_::WriteFollowing(std::ostream& out, std::string_view) const {
+  for (const auto& e : entities_) e->WriteToDxf(out, "0");
   WritePair(out, 0, "ENDBLK");
 }
 
@@ -173,20 +180,26 @@ void Insert_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreen
   GetBlock()->Draw(canvas, m ? &*m : nullptr, toScreen, userData);
 }
 
-void Insert_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Point_::WriteToDxf(out, layerName);
+void Insert_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Point_::WriteGroups(out, layerName);
   if (!blockName_.empty()) WritePair(out, 2, blockName_);
-  if (scale_.x != 1.0 || scale_.y != 1.0 || scale_.z != 1.0) {
-    WriteFloat(out, 41, scale_.x);
-    WriteFloat(out, 42, scale_.y);
-    WriteFloat(out, 43, scale_.z);
+  if (scale_.x != 1.0 || scale_.y != 1.0 || scale_.z != 1.0 || zeroScales_ != 0) {
+    WriteFloat(out, 41, (zeroScales_ & 1) && scale_.x == 1.0 ? 0.0 : scale_.x);
+    WriteFloat(out, 42, (zeroScales_ & 2) && scale_.y == 1.0 ? 0.0 : scale_.y);
+    WriteFloat(out, 43, (zeroScales_ & 4) && scale_.z == 1.0 ? 0.0 : scale_.z);
   }
   if (rotation_ != 0.0) WriteAngle(out, 50, rotation_, InsertRadians);
-  if (attribs_.empty()) {
-    WriteInt(out, 66, 0);
-    return;
-  }
-  WriteInt(out, 66, 1);
+  WriteInt(out, 66, attribs_.empty() ? 0 : 1);
+}
+
+bool Insert_::OwnsGroup(int code) const {
+  return Point_::OwnsGroup(code) || code == 2 || code == 41 || code == 42 || code == 43 || code == 50 ||
+         code == 66;
+}
+
+// Attributes keep their own layers; the others go on the insert's.
+void Insert_::WriteFollowing(std::ostream& out, std::string_view layerName) const {
+  if (attribs_.empty()) return;
   for (const auto& a : attribs_) a->WriteToDxf(out, layerName);
   WritePair(out, 0, "SEQEND");
 }

@@ -37,7 +37,10 @@ class Block_ : public DXF_Entity {
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
   void DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
                     void* userData) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
+  // Each entity with its own layer, then ENDBLK.
+  void WriteFollowing(std::ostream& out, std::string_view layerName) const override;
   std::string Details() const override;
   void GrowExtents(Point3D&, Point3D&) const override {}
   double Distance(const Point3D&) const override { return 1e9; }
@@ -93,9 +96,15 @@ class Insert_ : public Point_ {
   Point3D WorldPoint() const override { return DXF_Utils::TransformPoint(axes_, point_); }
   // The block and the attributes go along with the insertion point.
   bool MovePoint(const Point3D& oldPoint, const Point3D& newPoint) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
+  // The attributes and SEQEND.
+  void WriteFollowing(std::ostream& out, std::string_view layerName) const override;
   std::string Details() const override;
   const char* ClassName() const override { return "Insert_"; }
+  // The scale factors (x for bit 1, y for bit 2, z for bit 4) that the record gave as 0: the
+  // insert is drawn at scale 1 there and written back with 0.
+  void KeepZeroScales(uint8_t axisBits) { zeroScales_ = axisBits; }
 
   const std::string& BlockName() const { return blockName_; }
   const Point3D& Scale() const { return scale_; }
@@ -118,6 +127,7 @@ class Insert_ : public Point_ {
   Matrix4x4 axes_ = Identity_Matrix;  // the extrusion's object coordinate system
   mutable Block_* block_ = nullptr;  // found on first use
   Entity_List* blockList_ = nullptr;
+  uint8_t zeroScales_ = 0;
 };
 
 }  // namespace pv::viewer

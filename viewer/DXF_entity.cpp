@@ -18,6 +18,23 @@ constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 
 }  // namespace
 
+// Strings 1 to 4, reals 10 to 59, integers 61 to 79 and the extrusion. Left out: handles (5),
+// linetype and text style names (6, 7), linetype scale (48) and visibility (60) of later
+// releases, subclass markers, owners, lineweights, true colours and extended data.
+bool IsKeptCode(int code) {
+  if (code >= 1 && code <= 4) return true;
+  if (code >= 10 && code <= 59) return code != 48;
+  if (code >= 61 && code <= 79) return true;
+  return code >= 210 && code <= 239;
+}
+
+void AppendPair(std::string& pairs, int code, std::string_view value) {
+  pairs += std::to_string(code);
+  pairs += "\r\n";
+  pairs += value;
+  pairs += "\r\n";
+}
+
 void ArbitraryAxes(const Point3D& n, Point3D& ax, Point3D& ay) {
   if (std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit) {
     ax = Normalize(CrossProduct(WCS_Y_Axis, n));
@@ -73,6 +90,30 @@ void DXF_Entity::SetExtrusion(const Point3D& extrusion) {
 }
 
 void DXF_Entity::SetBlockList(Entity_List*) {}
+
+bool DXF_Entity::OwnsBaseGroup(int code, bool hasExtrusion) {
+  if (code == 8 || code == 62) return true;
+  return hasExtrusion && (code == 210 || code == 220 || code == 230);
+}
+
+bool DXF_Entity::OwnsGroup(int code) const { return OwnsBaseGroup(code, true); }
+
+void DXF_Entity::KeepGroups(std::span<const RawGroup> groups) {
+  std::string pairs;
+  for (const RawGroup& g : groups) {
+    if (IsKeptCode(g.code) && !OwnsGroup(g.code)) AppendPair(pairs, g.code, g.value);
+  }
+  if (pairs.empty()) return;
+  if (!kept_) kept_ = std::make_unique<KeptGroups>();
+  kept_->pairs = std::move(pairs);
+  kept_->pairs.shrink_to_fit();
+}
+
+void DXF_Entity::KeepLayer(std::string layer) {
+  if (!kept_) kept_ = std::make_unique<KeptGroups>();
+  kept_->layer = std::move(layer);
+  kept_->ownLayer = true;
+}
 
 void DXF_Entity::SetColorIndex(int32_t index) {
   colorIndex_ = index;
@@ -146,15 +187,25 @@ void DXF_Entity::WritePoint(std::ostream& out, int code, const Point3D& p) const
   WriteFloat(out, code + 20, p.z);
 }
 
+void DXF_Entity::WriteKept(std::ostream& out) const {
+  if (kept_) out << kept_->pairs;
+}
+
 void DXF_Entity::WriteRecordStart(std::ostream& out, std::string_view layerName) const {
   WritePair(out, 0, DxfName());
-  WritePair(out, 8, layerName);
+  WritePair(out, 8, LayerFor(layerName));
   WriteInt(out, 62, colorIndex_);
   if (ocs_) WritePoint(out, 210, extrusion_);
 }
 
-void DXF_Entity::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void DXF_Entity::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
+}
+
+void DXF_Entity::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+  WriteGroups(out, layerName);
+  WriteKept(out);
+  WriteFollowing(out, LayerFor(layerName));
 }
 
 }  // namespace pv::viewer

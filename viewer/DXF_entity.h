@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -62,6 +63,22 @@ class HeldMatrix {
   std::unique_ptr<Matrix4x4> m_;
 };
 
+// One group of a record as read: its code and its value line as it stood.
+struct RawGroup {
+  int code = 0;
+  std::string value;
+};
+
+// What a record held that the model does not use (an arc's thickness, a text's rotation, an
+// insert's array, a paper-space flag): kept as the pairs to write back after the model's own
+// groups, so a saved file means to other readers what the loaded one did. Only entities that
+// had such groups pay for them.
+struct KeptGroups {
+  std::string pairs;   // "code\r\nvalue\r\n" per group, in the order read
+  std::string layer;   // the record's own layer, where it differs from the one it is written under
+  bool ownLayer = false;
+};
+
 class DXF_Entity {
  public:
   virtual ~DXF_Entity();
@@ -90,6 +107,7 @@ class DXF_Entity {
   virtual int ClosedPolyCount() const { return 0; }
   virtual std::string DxfName() const;
   virtual void WritePoint(std::ostream& out, int code, const Point3D& p) const;
+  // The record: the entity's own groups, the kept ones, then the records that follow it.
   virtual void WriteToDxf(std::ostream& out, std::string_view layerName) const;
   virtual std::string Details() const = 0;
   virtual void GrowExtents(Point3D& max, Point3D& min) const = 0;
@@ -102,6 +120,21 @@ class DXF_Entity {
   virtual bool MovePoint(const Point3D&, const Point3D&) { return false; }
   // The class name as declared ("Point_", "Line_"): the name of the entity list it goes in.
   virtual const char* ClassName() const = 0;
+  // Whether the entity writes this group code from its own values. The groups of a record
+  // that it does not own are kept and written back after its own.
+  virtual bool OwnsGroup(int code) const;
+
+  // Keeps the groups of the record it was built from that it does not own and that an R12
+  // file can hold (not handles, table names the writer does not write, or later releases'
+  // codes).
+  void KeepGroups(std::span<const RawGroup> groups);
+  // Keeps the layer of its record when it is written under another one (the contents of a
+  // block under the block's layer, an attribute under its insert's).
+  void KeepLayer(std::string layer);
+  // The layer the record is written on: its own kept layer, else the one it is written under.
+  std::string_view LayerFor(std::string_view layerName) const {
+    return kept_ && kept_->ownLayer ? std::string_view(kept_->layer) : layerName;
+  }
 
   TColor Color() const { return color_; }
   int32_t ColorIndex() const { return colorIndex_; }
@@ -127,6 +160,14 @@ class DXF_Entity {
   void DrawMark(const DrawContext& dc, const Point3D& p, const Matrix4x4* matrix) const;
   std::string OcsLine() const;  // "OCS Axis (x, y, z)" or "WCS"
   void WriteRecordStart(std::ostream& out, std::string_view layerName) const;
+  // The groups the entity writes from its own values.
+  virtual void WriteGroups(std::ostream& out, std::string_view layerName) const;
+  // The groups kept from the record, after the entity's own.
+  void WriteKept(std::ostream& out) const;
+  // The records that follow the entity's own (vertices, attributes, a block's contents).
+  virtual void WriteFollowing(std::ostream&, std::string_view) const {}
+  // Base groups of a record: 8 and 62, and the extrusion for the classes that have one.
+  static bool OwnsBaseGroup(int code, bool hasExtrusion);
   // RoundCoords for one point: x for bit 1, y for bit 2, z for bit 4.
   static void RoundPointCoords(Point3D& p, int axisBits, double k);
 
@@ -140,6 +181,7 @@ class DXF_Entity {
   int32_t colorIndex_ = 0;
   HeldMatrix ocs_;
   Point3D extrusion_ = WCS_Z_Axis;
+  std::unique_ptr<KeptGroups> kept_;
 };
 
 // The text of a value in the run-time's default real format: 23 characters, sign or blank,
@@ -148,6 +190,13 @@ std::string DefaultRealText(double v);
 
 // The x and y axes of the object coordinate system of an extrusion (arbitrary-axis rule).
 void ArbitraryAxes(const Point3D& n, Point3D& ax, Point3D& ay);
+
+// Whether a group of an entity record is one an R12 file can hold and worth keeping when the
+// model does not use it: not a handle, not a linetype or text style name (the writer writes
+// no such tables), not a code of later releases.
+bool IsKeptCode(int code);
+// Appends one pair as it is written ("code\r\nvalue\r\n").
+void AppendPair(std::string& pairs, int code, std::string_view value);
 
 // Lines joined with CR LF.
 std::string JoinLines(std::initializer_list<std::string> lines);

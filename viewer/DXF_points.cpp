@@ -89,9 +89,13 @@ void Point_::Translate(const Point3D& offset) { point_ = AddPoints(point_, offse
 
 void Point_::RoundCoords(int axisBits, double k) { RoundPointCoords(point_, axisBits, k); }
 
-void Point_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void Point_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
   WritePoint(out, 10, point_);
+}
+
+bool Point_::OwnsGroup(int code) const {
+  return OwnsBaseGroup(code, true) || code == 10 || code == 20 || code == 30;
 }
 
 std::string Point_::Details() const { return JoinLines({ClassName(), OcsLine(), PointToText(point_)}); }
@@ -128,7 +132,8 @@ Text_::Text_(const Point3D& extrusion, int32_t alignment, int32_t colorIndex, do
       height_(height),
       text_(std::move(text)),
       alignmentPoint_(SamePoint(alignmentPoint, WCS_Origin) ? insertionPoint : alignmentPoint),
-      alignment_(alignment) {}
+      alignment_(alignment),
+      alignmentAtOrigin_(SamePoint(alignmentPoint, WCS_Origin)) {}
 
 void Text_::DrawText(const DrawContext& dc) const {
   canvas::Canvas& canvas = dc.canvas;
@@ -174,17 +179,24 @@ bool Text_::MovePoint(const Point3D& oldPoint, const Point3D& newPoint) {
   const Point3D before = point_;
   if (!Point_::MovePoint(oldPoint, newPoint)) return false;
   alignmentPoint_ = AddPoints(alignmentPoint_, SubPoints(point_, before));
+  alignmentAtOrigin_ = false;
   return true;
 }
 
-void Text_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Point_::WriteToDxf(out, layerName);
+void Text_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Point_::WriteGroups(out, layerName);
   WriteFloat(out, 40, height_);
   WritePair(out, 1, text_);
-  if (alignment_ != 0) {
-    WritePoint(out, 11, alignmentPoint_);
-    WriteInt(out, 72, alignment_);
-  }
+  // The alignment point places a text aligned by 72 or by 73 (kept with the other groups);
+  // only the origin of a left-aligned text, which the format takes when 11 is absent, is
+  // left out.
+  if (alignment_ != 0 || !alignmentAtOrigin_) WritePoint(out, 11, alignmentAtOrigin_ ? WCS_Origin : alignmentPoint_);
+  if (alignment_ != 0) WriteInt(out, 72, alignment_);
+}
+
+bool Text_::OwnsGroup(int code) const {
+  return Point_::OwnsGroup(code) || code == 1 || code == 40 || code == 11 || code == 21 || code == 31 ||
+         code == 72;
 }
 
 std::string Text_::Details() const {
@@ -197,20 +209,22 @@ Attrib_::Attrib_(const Point3D& extrusion, int32_t colorIndex, double height, in
                  std::string tag, std::string value, const Point3D& alignmentPoint, const Point3D& insertionPoint)
     : Text_(extrusion, alignment, colorIndex, height, std::move(value), alignmentPoint, insertionPoint),
       tag_(std::move(tag)),
-      visible_((flags & 1) == 0) {}
+      flags_(flags) {}
 
 void Attrib_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) {
-  if (visible_) DrawText({canvas, outer, toScreen, userData});
+  if (Visible()) DrawText({canvas, outer, toScreen, userData});
 }
 
-void Attrib_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Text_::WriteToDxf(out, layerName);
+void Attrib_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Text_::WriteGroups(out, layerName);
   WritePair(out, 2, tag_);
-  WriteInt(out, 70, visible_ ? 0 : 1);
+  WriteInt(out, 70, flags_);
 }
+
+bool Attrib_::OwnsGroup(int code) const { return Text_::OwnsGroup(code) || code == 2 || code == 70; }
 
 std::string Attrib_::Details() const {
-  return JoinLines({Text_::Details(), "Tag \t" + tag_, visible_ ? "Visible" : "Invisible"});
+  return JoinLines({Text_::Details(), "Tag \t" + tag_, Visible() ? "Visible" : "Invisible"});
 }
 
 Attdef_::Attdef_(const Point3D& extrusion, int32_t colorIndex, double height, int32_t alignment, int32_t flags,
@@ -220,10 +234,12 @@ Attdef_::Attdef_(const Point3D& extrusion, int32_t colorIndex, double height, in
               alignmentPoint, insertionPoint),
       prompt_(std::move(prompt)) {}
 
-void Attdef_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Attrib_::WriteToDxf(out, layerName);
+void Attdef_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Attrib_::WriteGroups(out, layerName);
   WritePair(out, 3, prompt_);
 }
+
+bool Attdef_::OwnsGroup(int code) const { return Attrib_::OwnsGroup(code) || code == 3; }
 
 // ---- Line_ ------------------------------------------------------------------------------
 
@@ -258,9 +274,15 @@ void Line_::RoundCoords(int axisBits, double k) {
   RoundPointCoords(end_, axisBits, k);
 }
 
-void Line_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Point_::WriteToDxf(out, layerName);
+void Line_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Point_::WriteGroups(out, layerName);
   WritePoint(out, 11, end_);
+}
+
+// A line lies in world coordinates: its extrusion (the direction of its thickness) is kept.
+bool Line_::OwnsGroup(int code) const {
+  return OwnsBaseGroup(code, false) || code == 10 || code == 20 || code == 30 || code == 11 || code == 21 ||
+         code == 31;
 }
 
 std::string Line_::Details() const { return JoinLines({Point_::Details(), PointToText(end_)}); }
@@ -328,10 +350,12 @@ void Circle_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreen
   }
 }
 
-void Circle_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Point_::WriteToDxf(out, layerName);
+void Circle_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Point_::WriteGroups(out, layerName);
   WriteFloat(out, 40, radius_);
 }
+
+bool Circle_::OwnsGroup(int code) const { return Point_::OwnsGroup(code) || code == 40; }
 
 std::string Circle_::Details() const { return JoinLines({Point_::Details(), "Radius = " + FloatToText(radius_)}); }
 
@@ -411,11 +435,13 @@ Arc_::Ends Arc_::PlaceEnds(const Matrix4x4* matrix) const {
   return ends;
 }
 
-void Arc_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Circle_::WriteToDxf(out, layerName);
+void Arc_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Circle_::WriteGroups(out, layerName);
   WriteAngle(out, 50, startAngle_, ArcRadians);
   WriteAngle(out, 51, endAngle_, ArcRadians);
 }
+
+bool Arc_::OwnsGroup(int code) const { return Circle_::OwnsGroup(code) || code == 50 || code == 51; }
 
 std::string Arc_::Details() const {
   return JoinLines(

@@ -17,7 +17,8 @@ class Point_ : public DXF_Entity {
                     void* userData) override;
   void Translate(const Point3D& offset) override;
   void RoundCoords(int axisBits, double k) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
   double Distance(const Point3D& p) const override;
@@ -52,7 +53,8 @@ class Text_ : public Point_ {
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
   // The alignment point goes along with the insertion point, so the text follows the move.
   bool MovePoint(const Point3D& oldPoint, const Point3D& newPoint) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   const char* ClassName() const override { return "Text_"; }
 
@@ -70,6 +72,9 @@ class Text_ : public Point_ {
   std::string text_;
   Point3D alignmentPoint_;
   int32_t alignment_ = 0;
+  // The record's alignment point was the origin (the text is drawn from its insertion point
+  // then), and is written back as it was until the text is moved.
+  bool alignmentAtOrigin_ = false;
 };
 
 class Attrib_ : public Text_ {
@@ -79,16 +84,17 @@ class Attrib_ : public Text_ {
           std::string tag, std::string value, const Point3D& alignmentPoint, const Point3D& insertionPoint);
 
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   const char* ClassName() const override { return "Attrib_"; }
 
   const std::string& Tag() const { return tag_; }
-  bool Visible() const { return visible_; }
+  bool Visible() const { return (flags_ & 1) == 0; }
 
  private:
   std::string tag_;
-  bool visible_ = true;
+  int32_t flags_ = 0;  // 1 invisible, 2 constant, 4 verify, 8 preset
 };
 
 class Attdef_ : public Attrib_ {
@@ -99,7 +105,8 @@ class Attdef_ : public Attrib_ {
           const Point3D& insertionPoint);
 
   void Draw(canvas::Canvas&, const Matrix4x4*, WorldToScreenFunc, void*) override {}
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   const char* ClassName() const override { return "Attdef_"; }
 
   const std::string& Prompt() const { return prompt_; }
@@ -119,7 +126,8 @@ class Line_ : public Point_ {
   void RoundCoords(int axisBits, double k) override;
   int VertexCount() const override { return 2; }
   int LineCount() const override { return 1; }
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
   double Distance(const Point3D& p) const override;
@@ -139,7 +147,8 @@ class Circle_ : public Point_ {
   Circle_(const Point3D& extrusion, int32_t colorIndex, double radius, const Point3D& centre);
 
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
   bool IsInside(const Point3D& p) const override;
@@ -172,7 +181,8 @@ class Arc_ : public Circle_ {
        const Point3D& centre);
 
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
   bool IsInside(const Point3D&) const override { return false; }

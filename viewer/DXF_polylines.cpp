@@ -16,6 +16,29 @@ thread_local std::array<TPoint, Polyline_::kMaxPoints + 1> screenBuffer;
 
 }  // namespace
 
+// ---- VertexGroups -----------------------------------------------------------------------
+
+void VertexGroups::Add(std::span<const RawGroup> groups) {
+  for (const RawGroup& g : groups) {
+    if (IsKeptCode(g.code) && g.code != 10 && g.code != 20 && g.code != 30) AppendPair(pairs_, g.code, g.value);
+  }
+  ends_.push_back(static_cast<uint32_t>(pairs_.size()));
+}
+
+bool VertexGroups::Empty() const { return pairs_.empty(); }
+
+void VertexGroups::Truncate(size_t count) {
+  if (count >= ends_.size()) return;
+  ends_.resize(count);
+  pairs_.resize(count == 0 ? 0 : ends_.back());
+}
+
+std::string_view VertexGroups::Of(size_t vertex) const {
+  if (vertex >= ends_.size()) return {};
+  const size_t begin = vertex == 0 ? 0 : ends_[vertex - 1];
+  return std::string_view(pairs_).substr(begin, ends_[vertex] - begin);
+}
+
 // ---- Polyline_ --------------------------------------------------------------------------
 
 Polyline_::Polyline_(bool closed, int32_t colorIndex, std::span<const Point3D> points)
@@ -74,13 +97,30 @@ void Polyline_::RoundCoords(int axisBits, double k) {
   for (Point3D& p : points_) RoundPointCoords(p, axisBits, k);
 }
 
-void Polyline_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void Polyline_::KeepVertexGroups(VertexGroups groups) {
+  groups.Truncate(points_.size());
+  if (groups.Empty()) {
+    vertexGroups_.reset();
+    return;
+  }
+  vertexGroups_ = std::make_unique<VertexGroups>(std::move(groups));
+}
+
+// A 2D polyline keeps its flags, so its points stay in the plane of its extrusion.
+void Polyline_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
-  WriteInt(out, 70, closed_ ? 9 : 8);
-  for (const Point3D& p : points_) {
+  WriteInt(out, 70, (flags_ & ~1) | (closed_ ? 1 : 0));
+}
+
+bool Polyline_::OwnsGroup(int code) const { return OwnsBaseGroup(code, true) || code == 70; }
+
+void Polyline_::WriteFollowing(std::ostream& out, std::string_view) const {
+  for (size_t i = 0; i < points_.size(); ++i) {
     WritePair(out, 0, "VERTEX");
-    WriteInt(out, 70, 32);
-    WritePoint(out, 10, p);
+    const std::string_view kept = vertexGroups_ ? vertexGroups_->Of(i) : std::string_view();
+    if (kept.empty() && (flags_ & 8)) WriteInt(out, 70, 32);
+    WritePoint(out, 10, points_[i]);
+    out << kept;
   }
   WritePair(out, 0, "SEQEND");
 }
@@ -154,10 +194,17 @@ Face3D_::Face3D_(int count, int32_t colorIndex, std::span<const Point3D> corners
 
 // A 3DFACE lies in world coordinates and has no extrusion to write; a SOLID read with one keeps
 // it, or saving would turn its corners into another plane.
-void Face3D_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void Face3D_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
   for (size_t i = 0; i < points_.size(); ++i) WritePoint(out, 10 + static_cast<int>(i), points_[i]);
   if (points_.size() == 3) WritePoint(out, 13, points_[2]);
+}
+
+// A 3DFACE's extrusion, which the model does not use, is kept.
+bool Face3D_::OwnsGroup(int code) const {
+  if (OwnsBaseGroup(code, false)) return true;
+  const int corner = code % 10;
+  return code >= 10 && code <= 33 && corner <= 3;
 }
 
 Solid_::Solid_(const Point3D& extrusion, double thickness, int32_t colorIndex, std::span<const Point3D> corners,
@@ -166,9 +213,13 @@ Solid_::Solid_(const Point3D& extrusion, double thickness, int32_t colorIndex, s
   SetExtrusion(extrusion);
 }
 
-void Solid_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
-  Face3D_::WriteToDxf(out, layerName);
+void Solid_::WriteGroups(std::ostream& out, std::string_view layerName) const {
+  Face3D_::WriteGroups(out, layerName);
   WritePair(out, 39, DefaultRealText(thickness_));
+}
+
+bool Solid_::OwnsGroup(int code) const {
+  return Face3D_::OwnsGroup(code) || OwnsBaseGroup(code, true) || code == 39;
 }
 
 std::string Solid_::Details() const {
@@ -210,12 +261,19 @@ void Polygon_mesh_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldTo
   }
 }
 
-void Polygon_mesh_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void Polygon_mesh_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
   WriteInt(out, 66, 1);
   WriteInt(out, 70, (closedM_ ? 1 : 0) + 0x10 + (closedN_ ? 0x20 : 0));
   WriteInt(out, 71, m_);
   WriteInt(out, 72, n_);
+}
+
+bool Polygon_mesh_::OwnsGroup(int code) const {
+  return OwnsBaseGroup(code, false) || code == 66 || code == 70 || code == 71 || code == 72;
+}
+
+void Polygon_mesh_::WriteFollowing(std::ostream& out, std::string_view) const {
   for (const Point3D& p : points_) {
     WritePair(out, 0, "VERTEX");
     WriteInt(out, 70, 64);
@@ -251,12 +309,19 @@ void Polyface_mesh_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldT
   }
 }
 
-void Polyface_mesh_::WriteToDxf(std::ostream& out, std::string_view layerName) const {
+void Polyface_mesh_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
   WriteInt(out, 66, 1);
   WriteInt(out, 70, 64);
   WriteInt(out, 71, static_cast<long long>(points_.size()));
   WriteInt(out, 72, static_cast<long long>(faces_.size()));
+}
+
+bool Polyface_mesh_::OwnsGroup(int code) const {
+  return OwnsBaseGroup(code, false) || code == 66 || code == 70 || code == 71 || code == 72;
+}
+
+void Polyface_mesh_::WriteFollowing(std::ostream& out, std::string_view) const {
   for (const Point3D& p : points_) {
     WritePair(out, 0, "VERTEX");
     WriteInt(out, 70, 192);

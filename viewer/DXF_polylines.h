@@ -9,6 +9,22 @@
 
 namespace pv::viewer {
 
+// The groups of each vertex of a polyline that the model does not use (bulges, widths, the
+// flags of curve-fit, spline-fit and frame vertices), packed in one string.
+class VertexGroups {
+ public:
+  // Adds the next vertex's groups, those an R12 file can hold except its location.
+  void Add(std::span<const RawGroup> groups);
+  size_t Count() const { return ends_.size(); }
+  bool Empty() const;
+  void Truncate(size_t count);
+  std::string_view Of(size_t vertex) const;
+
+ private:
+  std::string pairs_;
+  std::vector<uint32_t> ends_;  // where each vertex's pairs end in pairs_
+};
+
 class Polyline_ : public DXF_Entity {
  public:
   // Drawing converts at most this many points into its screen buffer.
@@ -27,7 +43,8 @@ class Polyline_ : public DXF_Entity {
   int LineCount() const override { return static_cast<int>(points_.size()); }
   int OpenPolyCount() const override { return closed_ ? 0 : 1; }
   int ClosedPolyCount() const override { return closed_ ? 1 : 0; }
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
   double Distance(const Point3D& p) const override;
@@ -41,6 +58,15 @@ class Polyline_ : public DXF_Entity {
 
   bool Closed() const { return closed_; }
   const std::vector<Point3D>& Points() const { return points_; }
+  // The flags of the POLYLINE record (2D or 3D, curve or spline fit); the closed bit is the
+  // model's own. A polyline made without a record is written as a 3D one.
+  void KeepFlags(int32_t flags) { flags_ = flags; }
+  int32_t Flags() const { return flags_; }
+  // The groups of its vertices, one entry per vertex read (a vertex dropped by the closing
+  // rule drops its groups).
+  void KeepVertexGroups(VertexGroups groups);
+  // The POLYLINE record's own groups, then its vertices and SEQEND.
+  void WriteFollowing(std::ostream& out, std::string_view layerName) const override;
 
  protected:
   // Takes the points as given, without the closing rule and without an extrusion.
@@ -53,7 +79,9 @@ class Polyline_ : public DXF_Entity {
   std::span<const canvas::TPoint> MapAll(const DrawContext& dc, const Matrix4x4* m) const;
 
   bool closed_ = false;
+  int32_t flags_ = 8;
   std::vector<Point3D> points_;
+  std::unique_ptr<VertexGroups> vertexGroups_;  // only when a vertex had any
 };
 
 class Face3D_ : public Polyline_ {
@@ -62,7 +90,9 @@ class Face3D_ : public Polyline_ {
   Face3D_(int count, int32_t colorIndex, std::span<const Point3D> corners);
 
   std::string DxfName() const override { return "3DFACE"; }
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
+  void WriteFollowing(std::ostream&, std::string_view) const override {}
   const char* ClassName() const override { return "Face3D_"; }
 };
 
@@ -71,7 +101,8 @@ class Solid_ : public Face3D_ {
   Solid_(const Point3D& extrusion, double thickness, int32_t colorIndex, std::span<const Point3D> corners, int count);
 
   std::string DxfName() const override { return "SOLID"; }
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
   std::string Details() const override;
   const char* ClassName() const override { return "Solid_"; }
 
@@ -89,7 +120,9 @@ class Polygon_mesh_ : public Polyline_ {
 
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
   std::string DxfName() const override { return "POLYLINE"; }
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
+  void WriteFollowing(std::ostream& out, std::string_view layerName) const override;
   std::string Details() const override;
   const char* ClassName() const override { return "Polygon_mesh_"; }
 
@@ -116,7 +149,9 @@ class Polyface_mesh_ : public Polyline_ {
   // vertices).
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
   std::string DxfName() const override { return "POLYLINE"; }
-  void WriteToDxf(std::ostream& out, std::string_view layerName) const override;
+  void WriteGroups(std::ostream& out, std::string_view layerName) const override;
+  bool OwnsGroup(int code) const override;
+  void WriteFollowing(std::ostream& out, std::string_view layerName) const override;
   std::string Details() const override;
   const char* ClassName() const override { return "Polyface_mesh_"; }
 

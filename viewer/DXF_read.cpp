@@ -42,8 +42,10 @@ bool IsSimpleEntity(std::string_view name) {
 }
 
 std::unique_ptr<Attrib_> MakeAttrib(const abstract_entity& r) {
-  return std::make_unique<Attrib_>(r.extrusion, r.colour, r.radius, r.i71to74[1], r.flags, r.s2, r.s1, r.corners[1],
-                                   r.corners[0]);
+  auto attrib = std::make_unique<Attrib_>(r.extrusion, r.colour, r.radius, r.i71to74[1], r.flags, r.s2, r.s1,
+                                          r.corners[1], r.corners[0]);
+  attrib->KeepGroups(r.groups);  // before it is put into an insert, which writes it
+  return attrib;
 }
 
 int32_t FaceIndex(int32_t vertexNumber) {
@@ -330,6 +332,8 @@ bool DXF_Reader::ReadBlock() {
   int layerIndex = 0;
   if (ReadEntityRecord(record, layerIndex) != RecordState::Read) return false;
   auto block = std::make_unique<Block_>(record.s2, record.corners[0]);
+  block->KeepGroups(record.groups);
+  if (record.layer != "0") block->KeepLayer(record.layer);
   Block_* target = block.get();
   layers_[static_cast<size_t>(LayerIndexOrNew("0"))]->AddEntity(std::move(block));
   blockListKnown_ = false;
@@ -350,6 +354,9 @@ bool DXF_Reader::ReadBlock() {
       continue;
     }
     if (!entity) continue;
+    // The block is written on layer "0"; its contents keep layers of their own.
+    const std::string& layer = layers_[static_cast<size_t>(layerIndex)]->Name();
+    if (layer != "0") entity->KeepLayer(layer);
     if (auto* insert = dynamic_cast<Insert_*>(entity.get())) {
       pendingInserts_.push_back({insert, target, groups_.LineNumber()});
     }
@@ -439,6 +446,7 @@ DXF_Reader::RecordState DXF_Reader::ReadGroupRecord(abstract_entity& r) {
     if (code < 0) return RecordState::EndOfFile;
     if (code == 101) embedded = true;
     if (embedded && code != 0) continue;
+    if (code != 0 && IsKeptCode(code)) r.groups.push_back({code, groups_.Value()});
     switch (code) {
       case 0: groups_.PushBack(); return RecordState::Read;
       case 1: r.s1 = groups_.Value(); break;
@@ -451,9 +459,9 @@ DXF_Reader::RecordState DXF_Reader::ReadGroupRecord(abstract_entity& r) {
       case 38: r.elevation = groups_.ValueAsFloat(); break;
       case 39: r.thickness = groups_.ValueAsFloat(); break;
       case 40: r.radius = groups_.ValueAsFloat(); break;
-      case 41: r.scale.x = groups_.ValueAsFloat(); break;
-      case 42: r.scale.y = groups_.ValueAsFloat(); break;
-      case 43: r.scale.z = groups_.ValueAsFloat(); break;
+      case 41: r.scale.x = groups_.ValueAsFloat(); r.scalesGiven |= 1; break;
+      case 42: r.scale.y = groups_.ValueAsFloat(); r.scalesGiven |= 2; break;
+      case 43: r.scale.z = groups_.ValueAsFloat(); r.scalesGiven |= 4; break;
       case 50: r.angle1 = groups_.ValueAsFloat(); break;
       case 51: r.angle2 = groups_.ValueAsFloat(); break;
       case 62: r.colour = groups_.ValueAsInteger(); break;
@@ -507,7 +515,9 @@ bool DXF_Reader::BuildEntity(std::string_view name, int& layerIndex, std::unique
                                        c[0]);
   } else if (name == "ATTRIB") {
     entity = MakeAttrib(r);
+    return true;
   }
+  if (entity) entity->KeepGroups(r.groups);
   return true;
 }
 
@@ -528,15 +538,23 @@ bool DXF_Reader::ReadInsertEntity(int& layerIndex, std::unique_ptr<DXF_Entity>& 
       abstract_entity a;
       int attribLayer = 0;
       if (ReadEntityRecord(a, attribLayer) != RecordState::Read) return false;
-      if (attribs.size() < kMaxAttribBuffer) attribs.push_back(MakeAttrib(a));
+      if (attribs.size() >= kMaxAttribBuffer) continue;
+      attribs.push_back(MakeAttrib(a));
+      if (a.layer != r.layer) attribs.back()->KeepLayer(a.layer);
     }
   }
   Point3D scale = r.scale;
-  for (double* s : {&scale.x, &scale.y, &scale.z}) {
-    if (*s == 0.0) *s = 1.0;
+  uint8_t zeroScales = 0;
+  double* scales[3] = {&scale.x, &scale.y, &scale.z};
+  for (int i = 0; i < 3; ++i) {
+    if (*scales[i] != 0.0) continue;
+    *scales[i] = 1.0;
+    if (r.scalesGiven & (1 << i)) zeroScales |= static_cast<uint8_t>(1 << i);
   }
   auto insert = std::make_unique<Insert_>(r.extrusion, r.s2, std::move(attribs), r.colour, r.angle1, scale,
                                           r.corners[0]);
+  insert->KeepGroups(r.groups);
+  insert->KeepZeroScales(zeroScales);
   if (!inBlocks_) {
     try {
       insert->SetBlockList(FindBlockList());
@@ -555,6 +573,7 @@ bool DXF_Reader::ReadPolylineEntity(int& layerIndex, std::unique_ptr<DXF_Entity>
   const bool polyface = !mesh && (r.flags & 0x40) != 0;
   vertices_.clear();
   faces_.clear();
+  VertexGroups vertexGroups;
   auto addVertex = [&](const Point3D& p) {
     if (vertices_.size() == kMaxVertices) {
       throw DXF_read_exception("Polyline contained more than " + std::to_string(kMaxVertices) + " vertices",
@@ -594,6 +613,7 @@ bool DXF_Reader::ReadPolylineEntity(int& layerIndex, std::unique_ptr<DXF_Entity>
       }
     } else {
       addVertex(v.corners[0]);
+      vertexGroups.Add(v.groups);
     }
   }
   if (mesh) {
@@ -605,8 +625,12 @@ bool DXF_Reader::ReadPolylineEntity(int& layerIndex, std::unique_ptr<DXF_Entity>
   } else if (polyface) {
     entity = std::make_unique<Polyface_mesh_>(r.colour, faces_, vertices_);
   } else {
-    entity = std::make_unique<Polyline_>(r.extrusion, (r.flags & 1) != 0, r.colour, vertices_);
+    auto polyline = std::make_unique<Polyline_>(r.extrusion, (r.flags & 1) != 0, r.colour, vertices_);
+    polyline->KeepFlags(r.flags);
+    polyline->KeepVertexGroups(std::move(vertexGroups));
+    entity = std::move(polyline);
   }
+  if (entity) entity->KeepGroups(r.groups);
   return true;
 }
 

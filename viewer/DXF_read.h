@@ -66,6 +66,9 @@ struct abstract_entity {
   int32_t colour = 0, attribsFollow = 0, flags = 0;
   std::array<int32_t, 4> i71to74{};  // 71, 72, 73, 74
   Point3D extrusion = WCS_Z_Axis;    // 210, 220, 230
+  uint8_t scalesGiven = 0;           // 41 for bit 1, 42 for bit 2, 43 for bit 4
+  // Every group an R12 record can hold, in order, for the entity to keep those it does not use.
+  std::vector<RawGroup> groups;
 };
 
 class DXF_Reader {

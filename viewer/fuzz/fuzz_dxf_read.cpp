@@ -1,9 +1,12 @@
 // Reads arbitrary bytes as a DXF file, answering every prompt with OK, then draws and
-// describes what was read.
+// describes what was read, saves it with the groups its entities kept and reads the saved
+// text again.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
+#include "DXF_write.h"
 #include "FuzzDrawing.h"
 
 using namespace pv::viewer;
@@ -29,5 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       canvas.Clear();
     }
   }
+  std::ostringstream saved;
+  DXF_Writer writer(saved, LayerViews(drawing));
+  writer.WriteDxfFile();
+  (void)fuzz::ReadDrawing(saved.str());
   return 0;
 }

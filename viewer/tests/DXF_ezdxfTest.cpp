@@ -2,12 +2,14 @@
 // layers, entities per layer and list, block contents, and every top-level entity's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <sstream>
 
+#include "DXF_write.h"
 #include "TestSupport.h"
 
 namespace pv::viewer {
@@ -229,6 +231,84 @@ INSTANTIATE_TEST_SUITE_P(Real, SharedDxfFiles,
                          ::testing::Values("gather3_r12.dxf", "gear_r12.dxf", "offset_self_intersect_r12.dxf",
                                            "square_with_hole_r12.dxf", "librecad_block10_r2000.dxf",
                                            "librecad_dim_sample_r2000.dxf"));
+
+// ---- A save keeps what it loaded --------------------------------------------------------
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The entities per layer and list, blocks included, as our reader holds them.
+std::map<std::string, size_t> ListCounts(const DXF_Object& d) {
+  std::map<std::string, size_t> counts;
+  for (int i = 0; i < d.LayerCount(); ++i) {
+    const DXF_Layer* layer = d.Layer(static_cast<size_t>(i));
+    for (int j = 0; j < layer->ListCount(); ++j) {
+      const Entity_List* list = layer->List(static_cast<size_t>(j));
+      counts[layer->Name() + "/" + list->Name()] += list->Count();
+    }
+  }
+  return counts;
+}
+
+// Loads a file, saves it and has ezdxf compare the two (dxf_save_compare.py): the same
+// geometry in world coordinates, layers and spaces for every entity our reader keeps. The
+// saved file also reads back into the same lists here.
+void ExpectSavedAsLoaded(const fs::path& original, const fs::path& saved) {
+  SCOPED_TRACE(original.filename().string());
+  const auto read = ReadFile(original);
+  ASSERT_TRUE(read->drawing);
+  SaveToFile(*read->drawing, saved);
+  std::string differences;
+  const bool same = test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "dxf_save_compare.py") + " " +
+                                         Quoted(original) + " " + Quoted(saved) + " 2>&1",
+                                     differences);
+  EXPECT_TRUE(same) << differences;
+  const auto back = ReadFile(saved);
+  EXPECT_TRUE(back->prompts.errors.empty()) << back->prompts.errors.front();
+  EXPECT_TRUE(back->prompts.warnings.empty()) << back->prompts.warnings.front();
+  EXPECT_EQ(ListCounts(*back->drawing), ListCounts(*read->drawing));
+}
+
+class SavedDxf : public EzdxfTest {
+ protected:
+  void SetUp() override {
+    EzdxfTest::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "planview-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+  fs::path dir_;
+};
+
+// One fixture per kind of thing the view does not use but a save must keep; each fails when
+// the writer drops or rewrites it.
+TEST_F(SavedDxf, KeepsWhatTheViewDoesNotUse) {
+  for (const char* kind : {"polyline_planes", "polyline_arcs", "polyline_spline", "text_placement", "thickness",
+                           "insert_space"}) {
+    const fs::path original = dir_ / (std::string(kind) + ".dxf");
+    std::string out;
+    ASSERT_TRUE(test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "make_save_fixture.py") + " " + kind + " " +
+                                     Quoted(original),
+                                 out))
+        << kind;
+    ExpectSavedAsLoaded(original, dir_ / (std::string(kind) + "_saved.dxf"));
+  }
+}
+
+TEST_F(SavedDxf, SharedFilesSaveAsTheyWereLoaded) {
+  const fs::path folder = fs::path(PV_SHARED_DATA_DIR) / "dxf";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "shared test data not found: " << folder;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".dxf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) ExpectSavedAsLoaded(file, dir_ / ("saved_" + file.filename().string()));
+}
 
 TEST(SharedDxfFilesR2000, NoLongerComeOutEmpty) {
   const fs::path file = fs::path(PV_SHARED_DATA_DIR) / "dxf" / "librecad_dim_sample_r2000.dxf";

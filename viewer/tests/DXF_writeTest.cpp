@@ -221,6 +221,77 @@ TEST(DXF_Writer, ASolidKeepsItsExtrusionAndAFaceWritesNone) {
   }
 }
 
+// The pairs (code, value) of one entity's record as written, up to its next record.
+std::vector<std::pair<std::string, std::string>> RecordPairs(const DXF_Entity& e) {
+  std::ostringstream out;
+  e.WriteToDxf(out, "L");
+  std::istringstream lines(out.str());
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::string code, value; std::getline(lines, code) && std::getline(lines, value);) {
+    code.erase(code.find_last_not_of('\r') + 1);
+    value.erase(value.find_last_not_of('\r') + 1);
+    if (code == "0" && !pairs.empty()) break;
+    pairs.emplace_back(code, value);
+  }
+  return pairs;
+}
+
+std::vector<std::string> ValuesOf(const std::vector<std::pair<std::string, std::string>>& pairs,
+                                  std::string_view code) {
+  std::vector<std::string> values;
+  for (const auto& [c, v] : pairs) {
+    if (c == code) values.push_back(v);
+  }
+  return values;
+}
+
+// The groups a text keeps (its rotation) are written once, after its own; the alignment point
+// it was read with (the origin) is written back until the text is moved, then the moved one.
+TEST(DXF_Writer, AMovedTextWritesItsOwnValuesOnceBesideTheKeptOnes) {
+  auto read = ReadDxfText(Dxf({"0", "SECTION", "2", "ENTITIES",
+                               "0", "TEXT", "8", "T", "10", "3", "20", "4", "30", "0", "40", "1", "1", "A",
+                               "50", "30", "72", "1", "11", "0", "21", "0", "31", "0",
+                               "0", "ENDSEC", "0", "EOF"}));
+  auto* text = read->Entity<Text_>("T", "Text_", 0);
+  ASSERT_NE(text, nullptr);
+  auto pairs = RecordPairs(*text);
+  EXPECT_EQ(ValuesOf(pairs, "50"), std::vector<std::string>{"30"});
+  EXPECT_EQ(ValuesOf(pairs, "11"), std::vector<std::string>{"0.000"});
+  EXPECT_EQ(ValuesOf(pairs, "21"), std::vector<std::string>{"0.000"});
+  ASSERT_TRUE(text->MovePoint(text->WorldPoint(), {13.0, 14.0, 0.0}));
+  pairs = RecordPairs(*text);
+  EXPECT_EQ(ValuesOf(pairs, "10"), std::vector<std::string>{"13.000"});
+  EXPECT_EQ(ValuesOf(pairs, "11"), std::vector<std::string>{"13.000"});
+  EXPECT_EQ(ValuesOf(pairs, "21"), std::vector<std::string>{"14.000"});
+  EXPECT_EQ(ValuesOf(pairs, "50"), std::vector<std::string>{"30"});
+}
+
+// An open polyline that ends where it starts is closed without its last vertex: the groups of
+// that vertex go with it, the others stay with their vertices.
+TEST(DXF_Writer, APolylineClosedOnReadingDropsTheGroupsOfItsLastVertex) {
+  auto read = ReadDxfText(Dxf({"0", "SECTION", "2", "ENTITIES",
+                               "0", "POLYLINE", "8", "P", "66", "1", "70", "0", "39", "2",
+                               "0", "VERTEX", "10", "0", "20", "0", "42", "0.5",
+                               "0", "VERTEX", "10", "4", "20", "0", "42", "0.25",
+                               "0", "VERTEX", "10", "4", "20", "3", "40", "1.5",
+                               "0", "VERTEX", "10", "0", "20", "0", "42", "9",
+                               "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+  const auto* polyline = read->Entity<Polyline_>("P", "Polyline_", 0);
+  ASSERT_NE(polyline, nullptr);
+  ASSERT_EQ(polyline->Points().size(), 3u);
+  std::ostringstream out;
+  polyline->WriteToDxf(out, "P");
+  const std::string written = out.str();
+  EXPECT_NE(written.find("POLYLINE\r\n8\r\nP\r\n62\r\n0\r\n70\r\n1\r\n66\r\n1\r\n39\r\n2\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("42\r\n0.5\r\n0\r\nVERTEX"), std::string::npos) << written;
+  EXPECT_NE(written.find("42\r\n0.25\r\n0\r\nVERTEX"), std::string::npos) << written;
+  EXPECT_NE(written.find("40\r\n1.5\r\n0\r\nSEQEND"), std::string::npos) << written;
+  EXPECT_EQ(written.find("42\r\n9\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("70\r\n32"), std::string::npos) << written;  // a 2D polyline's vertices
+}
+
 // A stream that fails once it has taken `limit` characters.
 class FailingBuffer : public std::streambuf {
  public:
