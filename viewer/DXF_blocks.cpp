@@ -85,6 +85,13 @@ void Block_::DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, WorldT
   for (const auto& e : entities_) e->DrawVertices(canvas, m ? &*m : nullptr, toScreen, userData);
 }
 
+void Block_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  const Visit visit(*this);
+  if (!visit.Entered()) return;
+  const Matrix4x4 m = *Combined(&outer);
+  for (const auto& e : entities_) e->GrowInsertedExtents(m, max, min);
+}
+
 void Block_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WritePair(out, 0, "BLOCK");
   WritePair(out, 8, LayerFor(layerName));
@@ -178,6 +185,30 @@ void Insert_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreen
   if (blockName_.empty()) return;
   const auto m = Combined(outer);
   GetBlock()->Draw(canvas, m ? &*m : nullptr, toScreen, userData);
+}
+
+void Insert_::GrowExtents(Point3D& max, Point3D& min) const { GrowDrawnExtents(nullptr, max, min); }
+
+void Insert_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  GrowDrawnExtents(&outer, max, min);
+}
+
+// Attributes are drawn with the matrix around the insert, not the insert's own (see Draw).
+void Insert_::GrowDrawnExtents(const Matrix4x4* outer, Point3D& max, Point3D& min) const {
+  for (const auto& a : attribs_) {
+    if (outer) {
+      a->GrowInsertedExtents(*outer, max, min);
+    } else if (a->Visible()) {
+      a->GrowExtents(max, min);
+    }
+  }
+  const Block_* block = FindBlock();
+  if (block) block->GrowInsertedExtents(*Combined(outer), max, min);
+}
+
+const Block_* Insert_::FindBlock() const {
+  if (block_ || blockName_.empty()) return block_;
+  return blockList_ ? blockList_->FindBlock(blockName_) : nullptr;
 }
 
 void Insert_::WriteGroups(std::ostream& out, std::string_view layerName) const {

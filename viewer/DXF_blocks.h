@@ -42,7 +42,10 @@ class Block_ : public DXF_Entity {
   // Each entity with its own layer, then ENDBLK.
   void WriteFollowing(std::ostream& out, std::string_view layerName) const override;
   std::string Details() const override;
+  // A definition draws nothing where it is defined, only where inserts place it.
   void GrowExtents(Point3D&, Point3D&) const override {}
+  // The contents through the base point and outer, unless the walk may not enter the block.
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   double Distance(const Point3D&) const override { return 1e9; }
   Point3D ClosestPoint(const Point3D&) const override { return {1e9, 1e9, 1e9}; }
   const char* ClassName() const override { return "Block_"; }
@@ -94,6 +97,11 @@ class Insert_ : public Point_ {
   // The insertion point in the world: the insert's own matrix already moves to it, so only
   // the extrusion's axes place it.
   Point3D WorldPoint() const override { return DXF_Utils::TransformPoint(axes_, point_); }
+  // What the insert draws: its visible attributes and its block's contents through the
+  // insert's matrix, nested inserts included. The insertion point is not drawn, so an insert of
+  // an empty or unknown block adds nothing.
+  void GrowExtents(Point3D& max, Point3D& min) const override;
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   // The block and the attributes go along with the insertion point.
   bool MovePoint(const Point3D& oldPoint, const Point3D& newPoint) override;
   void WriteGroups(std::ostream& out, std::string_view layerName) const override;
@@ -120,6 +128,10 @@ class Insert_ : public Point_ {
   const Point3D& MarkedPoint() const override { return WCS_Origin; }
 
  private:
+  void GrowDrawnExtents(const Matrix4x4* outer, Point3D& max, Point3D& min) const;
+  // The block without raising for an unknown name; none for an empty name.
+  const Block_* FindBlock() const;
+
   std::vector<std::unique_ptr<Attrib_>> attribs_;
   std::string blockName_;
   Point3D scale_;

@@ -111,6 +111,10 @@ class DXF_Entity {
   virtual void WriteToDxf(std::ostream& out, std::string_view layerName) const;
   virtual std::string Details() const = 0;
   virtual void GrowExtents(Point3D& max, Point3D& min) const = 0;
+  // Grows the box by what the entity draws inside a block that an insert places: its own
+  // coordinate system first, then the insert's matrix (outer). Top-level entities keep
+  // GrowExtents, which follows the same points where an entity has no insert around it.
+  virtual void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const = 0;
   virtual double Distance(const Point3D& p) const = 0;  // squared for points, lines and polylines
   virtual Point3D ClosestPoint(const Point3D& p) const = 0;
   virtual bool IsInside(const Point3D&) const { return false; }

@@ -58,6 +58,35 @@ void GrowArcExtents(const Point3D& centre, double radius, double startAngle, dou
   }
 }
 
+void GrowByPoint(const Point3D& p, Point3D& max, Point3D& min) {
+  MaxPoint(max, p);
+  MinPoint(min, p);
+}
+
+// The arc of a circle (in its own plane, z at the centre's) from start over sweep radians,
+// placed by a matrix: in general an ellipse's arc, c + r·cos t·u + r·sin t·v with u and v the
+// matrix's first two rows. A coordinate is at its extreme where its derivative vanishes, at
+// t = atan2(v_i, u_i) and half a turn on; those the sweep passes count beside the two ends.
+void GrowPlacedArcExtents(const Matrix4x4& m, const Point3D& centre, double radius, double start, double sweep,
+                          Point3D& max, Point3D& min) {
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
+  constexpr double kTurn = 2.0 * std::numbers::pi;
+  auto widen = [&](double t) {
+    const Point3D p{centre.x + radius * std::cos(t), centre.y + radius * std::sin(t), centre.z};
+    GrowByPoint(TransformPoint(m, p), max, min);
+  };
+  widen(start);
+  widen(start + sweep);
+  for (int axis = 0; axis < 3; ++axis) {
+    const double extreme = std::atan2(m.m[1][axis], m.m[0][axis]);
+    for (const double t : {extreme, extreme + std::numbers::pi}) {
+      double along = std::fmod(t - start, kTurn);
+      if (along < 0.0) along += kTurn;
+      if (along <= sweep) widen(start + along);
+    }
+  }
+}
+
 int32_t ClampToInt(long long v) {
   return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
@@ -104,6 +133,10 @@ void Point_::GrowExtents(Point3D& max, Point3D& min) const {
   const Point3D p = WorldPoint();
   MaxPoint(max, p);
   MinPoint(min, p);
+}
+
+void Point_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  GrowByPoint(TransformPoint(*Combined(&outer), point_), max, min);
 }
 
 double Point_::Distance(const Point3D& p) const { return SqrDistance2D(p, WorldPoint()); }
@@ -215,6 +248,10 @@ void Attrib_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreen
   if (Visible()) DrawText({canvas, outer, toScreen, userData});
 }
 
+void Attrib_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  if (Visible()) Point_::GrowInsertedExtents(outer, max, min);
+}
+
 void Attrib_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   Text_::WriteGroups(out, layerName);
   WritePair(out, 2, tag_);
@@ -293,6 +330,11 @@ void Line_::GrowExtents(Point3D& max, Point3D& min) const {
   MinPoint(min, end_);
 }
 
+void Line_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  GrowByPoint(TransformPoint(outer, point_), max, min);
+  GrowByPoint(TransformPoint(outer, end_), max, min);
+}
+
 double Line_::Distance(const Point3D& p) const { return MinOf(SqrDistance2D(p, point_), SqrDistance2D(p, end_)); }
 
 void Line_::GrowQueryBox(Point3D& max, Point3D& min) const {
@@ -363,6 +405,10 @@ void Circle_::GrowExtents(Point3D& max, Point3D& min) const {
   const Placement place = PlaceInWorld();
   MaxPoint(max, AddPoints(place.centre, {place.radius, place.radius, 0.0}));
   MinPoint(min, SubPoints(place.centre, {place.radius, place.radius, 0.0}));
+}
+
+void Circle_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  GrowPlacedArcExtents(*Combined(&outer), point_, radius_, 0.0, 2.0 * std::numbers::pi, max, min);
 }
 
 bool Circle_::IsInside(const Point3D& p) const {
@@ -459,6 +505,11 @@ void Arc_::GrowExtents(Point3D& max, Point3D& min) const {
   const Ends ends = PlaceEnds(OCS());
   auto angle = [&](const Point3D& p) { return std::atan2(p.y - place.centre.y, p.x - place.centre.x); };
   GrowArcExtents(place.centre, place.radius, angle(ends.start), angle(ends.end), max, min);
+}
+
+void Arc_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  const double sweep = Sweep(ToDegrees(endAngle_) - ToDegrees(startAngle_)) / kDegrees;
+  GrowPlacedArcExtents(*Combined(&outer), point_, radius_, startAngle_, sweep, max, min);
 }
 
 }  // namespace pv::viewer

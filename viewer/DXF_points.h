@@ -21,6 +21,7 @@ class Point_ : public DXF_Entity {
   bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   double Distance(const Point3D& p) const override;
   Point3D ClosestPoint(const Point3D& p) const override;
   void GrowQueryBox(Point3D& max, Point3D& min) const override;
@@ -84,6 +85,8 @@ class Attrib_ : public Text_ {
           std::string tag, std::string value, const Point3D& alignmentPoint, const Point3D& insertionPoint);
 
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
+  // An invisible attribute is not drawn, so it adds nothing.
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   void WriteGroups(std::ostream& out, std::string_view layerName) const override;
   bool OwnsGroup(int code) const override;
   std::string Details() const override;
@@ -105,6 +108,8 @@ class Attdef_ : public Attrib_ {
           const Point3D& insertionPoint);
 
   void Draw(canvas::Canvas&, const Matrix4x4*, WorldToScreenFunc, void*) override {}
+  // A definition inside a block is a template for the inserts' attributes: nothing is drawn.
+  void GrowInsertedExtents(const Matrix4x4&, Point3D&, Point3D&) const override {}
   void WriteGroups(std::ostream& out, std::string_view layerName) const override;
   bool OwnsGroup(int code) const override;
   const char* ClassName() const override { return "Attdef_"; }
@@ -130,6 +135,7 @@ class Line_ : public Point_ {
   bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   double Distance(const Point3D& p) const override;
   Point3D ClosestPoint(const Point3D& p) const override;
   void GrowQueryBox(Point3D& max, Point3D& min) const override;
@@ -151,6 +157,8 @@ class Circle_ : public Point_ {
   bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
+  // The circle through the matrices is an ellipse in general (an insert scaled x and y apart).
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   bool IsInside(const Point3D& p) const override;
   void GrowQueryBox(Point3D& max, Point3D& min) const override;
   const char* ClassName() const override { return "Circle_"; }
@@ -185,6 +193,7 @@ class Arc_ : public Circle_ {
   bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   bool IsInside(const Point3D&) const override { return false; }
   const char* ClassName() const override { return "Arc_"; }
 

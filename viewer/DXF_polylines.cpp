@@ -143,6 +143,15 @@ void Polyline_::GrowExtents(Point3D& max, Point3D& min) const {
   }
 }
 
+void Polyline_::GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const {
+  const Matrix4x4 m = *Combined(&outer);
+  for (const Point3D& q : points_) {
+    const Point3D p = TransformPoint(m, q);
+    MaxPoint(max, p);
+    MinPoint(min, p);
+  }
+}
+
 double Polyline_::Distance(const Point3D& p) const {
   double best = 1e10;
   for (const Point3D& q : points_) best = MinOf(best, SqrDistance2D(p, ToWorld(q)));

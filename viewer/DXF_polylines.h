@@ -47,6 +47,7 @@ class Polyline_ : public DXF_Entity {
   bool OwnsGroup(int code) const override;
   std::string Details() const override;
   void GrowExtents(Point3D& max, Point3D& min) const override;
+  void GrowInsertedExtents(const Matrix4x4& outer, Point3D& max, Point3D& min) const override;
   double Distance(const Point3D& p) const override;
   // The first point nearest to p; without points, (1e10, 1e10, 1e10).
   Point3D ClosestPoint(const Point3D& p) const override;

@@ -415,9 +415,13 @@ void TVexaDxfImport::ImportText(Text_& text, const Matrix4x4* outer, TVexaContro
   // whole text once the drawing lies far from its origin.
   const double height = RoundHalfEven(std::fabs(text.Height()) * HeightScale(outer) * Fit.ScaleY * 1000.0);
   if (height == 0.0) return;
+  // Placed as the zoom view draws it: an aligned or fit text (3, 5) is not fitted between its
+  // points but starts at the first, and a middle text (4) is centred on its second point.
+  const bool fromFirstPoint = text.Alignment() == 3 || text.Alignment() == 5;
+  const Point3D& anchor = fromFirstPoint ? text.GetPoint() : text.AlignmentPoint();
   const auto combined = CombineMatrices(text.OCS(), outer);
   TPoint a;
-  if (!(height <= kMaxDocCoord) || !MapPoint(text.AlignmentPoint(), combined ? &*combined : nullptr, a)) {
+  if (!(height <= kMaxDocCoord) || !MapPoint(anchor, combined ? &*combined : nullptr, a)) {
     NoteSkipped();
     return;
   }
@@ -426,8 +430,11 @@ void TVexaDxfImport::ImportText(Text_& text, const Matrix4x4* outer, TVexaContro
   control->Font().SetHeight(static_cast<int32_t>(height) + 2);
   control->Text().SetText(text.Text());
   switch (text.Alignment()) {
-    case 0: control->SetAlignment(0); break;
-    case 1: control->SetAlignment(2); break;
+    case 0:
+    case 3:
+    case 5: control->SetAlignment(0); break;
+    case 1:
+    case 4: control->SetAlignment(2); break;
     case 2: control->SetAlignment(1); break;
     default: break;
   }

@@ -455,6 +455,108 @@ TEST(Insert_, DetailsOfBlocksInsertingOthersManyTimesOverAreBounded) {
   EXPECT_EQ(whole.find(Block_::kNotFollowedLine), std::string::npos);
 }
 
+TEST(Insert_, ExtentsAreWhatTheBlockDrawsThroughTheInsert) {
+  using Attribs = std::vector<std::unique_ptr<Attrib_>>;
+  Drawing d;
+  // A 2-unit line from the base point (1, 2).
+  d.Add(std::make_unique<Block_>("L", Point3D{1, 2, 0}))
+      ->Add(std::make_unique<Line_>(Point3D{1, 2, 0}, 7, Point3D{3, 2, 0}));
+  d.Add(std::make_unique<Block_>("C", WCS_Origin))->Add(std::make_unique<Circle_>(WCS_Z_Axis, 7, 1, WCS_Origin));
+  d.Add(std::make_unique<Block_>("A", WCS_Origin))->Add(std::make_unique<Arc_>(WCS_Z_Axis, 7, 0, 90, 1, WCS_Origin));
+  d.Add(std::make_unique<Block_>("P", WCS_Origin))
+      ->Add(std::make_unique<Polyline_>(WCS_Z_Axis, true, 7, std::vector<Point3D>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+  d.Add(std::make_unique<Block_>("NEST", WCS_Origin))
+      ->Add(std::make_unique<Insert_>(WCS_Z_Axis, "L", Attribs{}, 7, 90, Point3D{1, 1, 1}, Point3D{10, 0, 0}));
+  d.Add(std::make_unique<Block_>("EMPTY", WCS_Origin));
+  d.Add(std::make_unique<Block_>("DEF", WCS_Origin))
+      ->Add(std::make_unique<Attdef_>(WCS_Z_Axis, 7, 1.0, 0, 0, "Prompt", "x", "TAG", WCS_Origin, Point3D{50, 50, 0}));
+  Block_* self = d.Add(std::make_unique<Block_>("SELF", WCS_Origin));
+  self->Add(std::make_unique<Line_>(Point3D{0, 0, 0}, 7, Point3D{1, 0, 0}));
+  self->Add(std::make_unique<Insert_>(WCS_Z_Axis, "SELF", Attribs{}, 7, 0, Point3D{1, 1, 1}, Point3D{1, 0, 0}));
+
+  struct Case {
+    const char* what;
+    std::string block;
+    double rotation;
+    Point3D scale, at, extrusion;
+    Point3D min, max;  // max below min: nothing is drawn
+  };
+  const Point3D one{1, 1, 1};
+  const Point3D none{0, 0, 0};
+  const Case cases[] = {
+      {"moved", "L", 0, one, {5, 5, 0}, WCS_Z_Axis, {5, 5, 0}, {7, 5, 0}},
+      {"turned and scaled", "L", 90, {2, 2, 2}, {0, 0, 0}, WCS_Z_Axis, {0, 0, 0}, {0, 4, 0}},
+      {"seen from below: x mirrored", "L", 0, one, {5, 0, 0}, {0, 0, -1}, {-7, 0, 0}, {-5, 0, 0}},
+      {"circle scaled x and y apart", "C", 0, {2, 1, 1}, {10, 10, 0}, WCS_Z_Axis, {8, 9, 0}, {12, 11, 0}},
+      {"the same turned", "C", 90, {2, 1, 1}, {0, 0, 0}, WCS_Z_Axis, {-1, -2, 0}, {1, 2, 0}},
+      {"arc turned onto the second quadrant", "A", 90, one, {0, 0, 0}, WCS_Z_Axis, {-1, 0, 0}, {0, 1, 0}},
+      {"arc mirrored onto the second quadrant", "A", 0, {-1, 1, 1}, {0, 0, 0}, WCS_Z_Axis, {-1, 0, 0}, {0, 1, 0}},
+      {"polyline", "P", 0, {3, 3, 3}, {1, 1, 0}, WCS_Z_Axis, {1, 1, 0}, {4, 4, 0}},
+      {"nested insert", "NEST", 0, one, {100, 0, 0}, WCS_Z_Axis, {110, 0, 0}, {110, 2, 0}},
+      {"empty block", "EMPTY", 0, one, {1000, 1000, 0}, WCS_Z_Axis, one, none},
+      {"attribute definitions only", "DEF", 0, one, {0, 0, 0}, WCS_Z_Axis, one, none},
+      {"a block that inserts itself, drawn once", "SELF", 0, one, {0, 0, 0}, WCS_Z_Axis, {0, 0, 0}, {1, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    Insert_ insert(k.extrusion, k.block, {}, 7, k.rotation, k.scale, k.at);
+    insert.SetBlockList(&d.blocks);
+    Point3D max{-1e10, -1e10, -1e10}, min{1e10, 1e10, 1e10};
+    insert.GrowExtents(max, min);
+    if (k.max.x < k.min.x) {
+      EXPECT_EQ(max.x, -1e10) << k.what;
+      EXPECT_EQ(min.x, 1e10) << k.what;
+      continue;
+    }
+    EXPECT_NEAR(min.x, k.min.x, 1e-9) << k.what;
+    EXPECT_NEAR(min.y, k.min.y, 1e-9) << k.what;
+    EXPECT_NEAR(max.x, k.max.x, 1e-9) << k.what;
+    EXPECT_NEAR(max.y, k.max.y, 1e-9) << k.what;
+  }
+
+  // Visible attributes count where they are drawn, invisible ones not at all.
+  Attribs attribs;
+  attribs.push_back(MakeAttrib("SHOWN", "1", {20, 20, 0}));
+  attribs.push_back(MakeAttrib("HIDDEN", "2", {30, 30, 0}, 1));
+  Insert_ tagged(WCS_Z_Axis, "EMPTY", std::move(attribs), 7, 0, one, WCS_Origin);
+  tagged.SetBlockList(&d.blocks);
+  Point3D max{-1e10, -1e10, -1e10}, min{1e10, 1e10, 1e10};
+  tagged.GrowExtents(max, min);
+  EXPECT_EQ(max.x, 20.0);
+  EXPECT_EQ(min.x, 20.0);
+
+  // A block that is missing adds nothing and raises nothing.
+  Insert_ lost(WCS_Z_Axis, "NOWHERE", {}, 7, 0, one, WCS_Origin);
+  EXPECT_THROW(lost.SetBlockList(&d.blocks), std::runtime_error);
+  max = {-1e10, -1e10, -1e10};
+  min = {1e10, 1e10, 1e10};
+  EXPECT_NO_THROW(lost.GrowExtents(max, min));
+  EXPECT_EQ(max.x, -1e10);
+}
+
+TEST(Insert_, ExtentsFollowNestingOnlyAsDeepAsDrawingDoes) {
+  // B0 inserts B1 one unit on, B1 inserts B2, ...: each draws a unit line, so a walk that went
+  // to the end would reach x = 300.
+  Drawing d;
+  constexpr int kLevels = 300;
+  for (int i = 0; i < kLevels; ++i) {
+    Block_* b = d.Add(std::make_unique<Block_>("B" + std::to_string(i), WCS_Origin));
+    b->Add(std::make_unique<Line_>(Point3D{0, 0, 0}, 7, Point3D{1, 0, 0}));
+    if (i + 1 < kLevels) {
+      b->Add(std::make_unique<Insert_>(WCS_Z_Axis, "B" + std::to_string(i + 1), std::vector<std::unique_ptr<Attrib_>>{},
+                                       7, 0, Point3D{1, 1, 1}, Point3D{1, 0, 0}));
+    }
+  }
+  Insert_ top(WCS_Z_Axis, "B0", {}, 7, 0, {1, 1, 1}, WCS_Origin);
+  top.SetBlockList(&d.blocks);
+  Point3D max{-1e10, -1e10, -1e10}, min{1e10, 1e10, 1e10};
+  top.GrowExtents(max, min);
+  EXPECT_EQ(min.x, 0.0);
+  EXPECT_EQ(max.x, static_cast<double>(Block_::kMaxNesting));
+  CountingCanvas c;
+  top.Draw(c, nullptr, UnitMap, nullptr);
+  EXPECT_EQ(c.lines, Block_::kMaxNesting);
+}
+
 TEST(Insert_, RefusalsAndMissingBlocks) {
   std::vector<std::unique_ptr<Attrib_>> many;
   for (int i = 0; i < 17; ++i) many.push_back(MakeAttrib("T", "v", WCS_Origin));

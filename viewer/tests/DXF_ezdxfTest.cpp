@@ -219,6 +219,60 @@ TEST_F(EzdxfTest, FixtureWithEveryEntityKind) {
   fs::remove_all(dir);
 }
 
+// A box of six numbers from a line of dxf_extents.py: min x, y, z, max x, y, z.
+struct Box {
+  Point3D min, max;
+};
+
+std::map<std::string, Box> EzdxfExtents(const fs::path& dxf) {
+  std::string out;
+  if (!test::RunCommand("/usr/bin/python3 '" + (kScripts / "dxf_extents.py").string() + "' '" + dxf.string() + "'",
+                        out)) {
+    ADD_FAILURE() << "dxf_extents.py failed on " << dxf;
+    return {};
+  }
+  std::map<std::string, Box> boxes;
+  std::istringstream lines(out);
+  std::string name;
+  Box b;
+  while (lines >> name >> b.min.x >> b.min.y >> b.min.z >> b.max.x >> b.max.y >> b.max.z) boxes[name] = b;
+  return boxes;
+}
+
+// ezdxf measures curves on their flattened path, a little outside the true curve.
+void ExpectSameBox(const Point3D& min, const Point3D& max, const Box& want, const std::string& what) {
+  constexpr double kTolerance = 0.01;
+  const double got[6] = {min.x, min.y, min.z, max.x, max.y, max.z};
+  const double expected[6] = {want.min.x, want.min.y, want.min.z, want.max.x, want.max.y, want.max.z};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], expected[i], kTolerance) << what << " coordinate " << i;
+}
+
+// A drawing made of inserts: the extents the reader works out, and those the writer saves, are
+// the box of what the blocks draw through the inserts, nested ones included; inserts that draw
+// nothing (an empty block, a block of only an attribute definition) add nothing.
+TEST_F(EzdxfTest, ExtentsOfADrawingOfInsertsAreWhatTheBlocksDraw) {
+  const fs::path dir = fs::temp_directory_path() / ("dxf_inserts_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "inserts_r12.dxf";
+  std::string out;
+  ASSERT_TRUE(test::RunCommand(
+      "/usr/bin/python3 '" + (kScripts / "make_insert_fixture.py").string() + "' '" + file.string() + "'", out));
+  const auto original = EzdxfExtents(file);
+  ASSERT_EQ(original.count("DRAWN"), 1u);
+  const Box& drawn = original.at("DRAWN");
+
+  const auto read = ReadFile(file);
+  EXPECT_TRUE(read->prompts.errors.empty());
+  ExpectSameBox(read->drawing->GetMinExtents(), read->drawing->GetMaxExtents(), drawn, "read");
+
+  const fs::path saved = dir / "saved.dxf";
+  SaveToFile(*read->drawing, saved);
+  const auto written = EzdxfExtents(saved);
+  ASSERT_EQ(written.count("HEADER"), 1u);
+  ExpectSameBox(written.at("HEADER").min, written.at("HEADER").max, drawn, "saved $EXTMIN/$EXTMAX");
+  fs::remove_all(dir);
+}
+
 class SharedDxfFiles : public EzdxfTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SharedDxfFiles, ReadAsEzdxfReadsThem) {

@@ -149,6 +149,40 @@ TEST_F(Import, TextHeightFollowsTheScaleEvenFarFromTheOrigin) {
   EXPECT_EQ(out[0], "TEXT\t0\t5000\t5000\t1252\t0\tParcel 12");
 }
 
+// Every horizontal alignment is converted where the zoom view draws it, with the view's
+// alignment: the view is drawn here through the same mapping as the fit, one unit to 1000.
+TEST_F(Import, TextsArePlacedWhereTheViewDrawsThem) {
+  struct Case {
+    int dxf;             // 72
+    int32_t anchorX;     // the converted control's anchor (left, centre or right edge)
+    int alignment;       // the control's: 0 left, 1 right, 2 centre
+    uint32_t viewAlign;  // the view's horizontal alignment
+  };
+  // Insertion point (10, 50), second point (30, 50).
+  const Case cases[] = {
+      {0, 30000, 0, canvas::TA_LEFT},  {1, 30000, 2, canvas::TA_CENTER}, {2, 30000, 1, canvas::TA_RIGHT},
+      {3, 10000, 0, canvas::TA_LEFT},  {4, 30000, 2, canvas::TA_CENTER}, {5, 10000, 0, canvas::TA_LEFT},
+  };
+  auto docMap = [](void*, const Point3D& p, const Matrix4x4* m) {
+    const Point3D q = m ? DXF_Utils::TransformPoint(*m, p) : p;
+    return TPoint{static_cast<int32_t>(std::lround(q.x * 1000)), static_cast<int32_t>(std::lround((100 - q.y) * 1000))};
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("72 = " + std::to_string(k.dxf));
+    ImportPanel panel;
+    Drawing drawing;
+    Text_& text = drawing.Add("0", std::make_unique<Text_>(WCS_Z_Axis, k.dxf, 1, 1.0, "label", Point3D{30, 50, 0},
+                                                           Point3D{10, 50, 0}));
+    ASSERT_TRUE(importer.ImportDxfObject(&panel.panel, drawing.object.get()));
+    EXPECT_EQ(test::Describe(panel), Strings{"TEXT\t0\t" + std::to_string(k.anchorX) + "\t50000\t1002\t" +
+                                             std::to_string(k.alignment) + "\tlabel"});
+    canvas::RecordingCanvas view;
+    text.Draw(view, nullptr, docMap, nullptr);
+    EXPECT_EQ(view.GetTextAlign() & (canvas::TA_CENTER | canvas::TA_RIGHT), k.viewAlign);
+    EXPECT_EQ(test::Drawn(view).back(), "TextOut " + std::to_string(k.anchorX) + ",50000 \"label\"");
+  }
+}
+
 TEST_F(Import, TextsAndAttributesInsideInsertsAreMappedThroughTheInsert) {
   Block_& b = d.AddBlock("TAG");
   b.Add(Text({1, 0, 0}, 1.0, "in block", 2));

@@ -181,11 +181,11 @@ class Oracle:
             raise Skip()
         align = e.dxf.get("halign", 0)
         point = e.dxf.get("align_point", None)
-        if point is None or Vec3(point) == Vec3(0, 0, 0):
-            point = e.dxf.insert
+        if point is None or Vec3(point) == Vec3(0, 0, 0) or align in (3, 5):
+            point = e.dxf.insert  # ALIGNED and FIT start at their first point, unstretched
         ocs = OCS(e.dxf.get("extrusion", (0, 0, 1)))
         x, y = self.map(ocs.to_wcs(point))
-        alignment = {0: 0, 1: 2, 2: 1}.get(align, 0)
+        alignment = {0: 0, 1: 2, 2: 1, 3: 0, 4: 2, 5: 0}.get(align, 0)
         self.emit("TEXT", layer, x, y, height + 2, alignment, e.dxf.text)
 
     def insert(self, e, layer, stack):

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes an R12 drawing for the DXF-to-document import tests, using ezdxf: every entity kind
 the import converts, blocks inserted turned, scaled, mirrored and nested, texts and attributes
-inside inserts, a block that inserts itself, geometry seen from below (extrusion (0, 0, -1))
-and a line far outside the header's extents.
+inside inserts, a block that inserts itself, geometry seen from below (extrusion (0, 0, -1)),
+texts of every horizontal alignment and a line far outside the header's extents.
 
 Usage: make_import_fixture.py OUT.dxf
 """
@@ -20,6 +20,9 @@ def blocks(doc):
     door.add_attdef("NUMBER", (1.1, 1.1), dxfattribs={"height": 0.2})
     door.add_text("D", dxfattribs={"height": 0.5, "insert": (1.5, 2)})
     door.add_text("mid", dxfattribs={"height": 0.25}).set_placement((2, 1.5), align=TextEntityAlignment.CENTER)
+    door.add_text("span", dxfattribs={"height": 0.2}).set_placement((1, 0.5), (3, 0.5),
+                                                                    align=TextEntityAlignment.ALIGNED)
+    door.add_text("m", dxfattribs={"height": 0.2}).set_placement((2.5, 2.5), align=TextEntityAlignment.MIDDLE)
     door.add_polyline2d([(1, 1), (2, 1), (2, 2)], close=True)
     frame = doc.blocks.new("FRAME")
     frame.add_line((0, 0), (4, 0))
@@ -55,6 +58,14 @@ def main(path):
     msp.add_text("Right", dxfattribs={"layer": "TEXTS", "height": 1}).set_placement(
         (90, 75), align=TextEntityAlignment.RIGHT)
     msp.add_text("flat", dxfattribs={"layer": "TEXTS", "height": 0, "insert": (1, 1)})
+    # Aligned and fit texts span from their first to their second point; a middle one is
+    # centred on its second point.
+    msp.add_text("Aligned", dxfattribs={"layer": "TEXTS", "height": 1}).set_placement(
+        (10, 80), (40, 80), align=TextEntityAlignment.ALIGNED)
+    msp.add_text("Fit", dxfattribs={"layer": "TEXTS", "height": 1}).set_placement(
+        (50, 80), (95, 80), align=TextEntityAlignment.FIT)
+    msp.add_text("Middle", dxfattribs={"layer": "TEXTS", "height": 1}).set_placement(
+        (70, 85), align=TextEntityAlignment.MIDDLE)
     msp.add_polyline2d([(10, 10), (20, 10), (20, 20), (10, 20)], close=True, dxfattribs={"layer": "WALLS"})
     msp.add_polyline2d([(30, 10), (40, 10), (40, 20), (30, 10)], dxfattribs={"layer": "WALLS"})
     msp.add_polyline2d([(5, 5), (6, 5), (6, 7)], dxfattribs={"layer": "WALLS", "extrusion": (0, 0, -1)})
