@@ -57,7 +57,8 @@ bool PutAll(const char* data, std::size_t size, Put put) {
 
 class Socket {
  public:
-  explicit Socket(int type) : fd_(::socket(AF_UNIX, type | SOCK_CLOEXEC, 0)) {}
+  // Never waits: a listener whose queue is full (a hung daemon) refuses at once.
+  explicit Socket(int type) : fd_(::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
   ~Socket() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -89,13 +90,15 @@ bool SyslogEventLog::Send(const std::string& entry) const {
       return false;
     }
     // A listener that has fallen behind (its queue full) must not stop the program: the
-    // entry goes to stderr instead.
+    // entry goes to stderr instead. A stream's connect does not wait for it either.
     if (type == SOCK_DGRAM) return ::send(socket.fd(), entry.data(), entry.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                                    static_cast<ssize_t>(entry.size());
     // On a stream a NUL ends each entry.
     const std::string framed = entry + '\0';
     return PutAll(framed.data(), framed.size(),
-                  [&](const char* data, std::size_t size) { return ::send(socket.fd(), data, size, MSG_NOSIGNAL); });
+                  [&](const char* data, std::size_t size) {
+                    return ::send(socket.fd(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                  });
   }
   return false;
 }

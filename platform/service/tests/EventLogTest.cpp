@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "service/EventLog.h"
 
@@ -147,5 +149,39 @@ TEST_F(EventLogTest, ASyslogListenerGetsTheEntries) {
     }
     ::close(listener);
     EXPECT_TRUE(std::regex_match(got, entry)) << type << ": " << got;
+  }
+}
+
+// A listener that takes no more (a hung daemon whose queue is full) must not hold the program
+// up: the entry goes to stderr at once. A hang here ends the test through the alarm.
+TEST_F(EventLogTest, AListenerThatTakesNoMoreDoesNotHoldTheProgramUp) {
+  for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+    const fs::path socket = dir_ / "log";
+    fs::remove_all(socket);
+    const int listener = Bind(socket, type);
+    ASSERT_GE(listener, 0);
+    if (type == SOCK_STREAM) ASSERT_EQ(::listen(listener, 0), 0);
+    // Fill the listener's queue: datagrams, or connections it never accepts.
+    const sockaddr_un address = Address(socket);
+    std::vector<int> fillers;
+    for (int i = 0; i < 10000; ++i) {
+      const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      fillers.push_back(fd);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) break;
+      if (type == SOCK_DGRAM) {
+        while (::send(fd, "x", 1, MSG_DONTWAIT) == 1) {
+        }
+        break;
+      }
+    }
+    ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << type << ": " << std::strerror(errno);
+    SyslogEventLog log("safestow", socket.string());
+    StderrCapture captured(dir_ / "stderr");
+    ::alarm(30);
+    log.Write(EventKind::Error, "exp завершился с кодом 1");
+    ::alarm(0);
+    EXPECT_EQ(captured.Text(), "safestow: error: exp завершился с кодом 1\n") << type;
+    for (const int fd : fillers) ::close(fd);
+    ::close(listener);
   }
 }
