@@ -28,10 +28,12 @@ bool DeleteOldest(const fs::path& folder, const std::vector<DumpFile>& dumps, st
 
 double Megabytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
 
-// The dumps retention may count and delete, oldest first.
+// The dumps retention may count and delete, oldest first. An empty file is no dump: it is
+// the name a run makes before its export writes, and that export may still run (another copy
+// sharing the folder, or one that hangs before its first byte).
 std::vector<DumpFile> OlderDumps(const fs::path& folder, const std::string& justMade) {
   std::vector<DumpFile> dumps = ListDumpFiles(folder);
-  std::erase_if(dumps, [&](const DumpFile& f) { return f.name == justMade; });
+  std::erase_if(dumps, [&](const DumpFile& f) { return f.name == justMade || f.size == 0; });
   return dumps;
 }
 

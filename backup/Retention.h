@@ -2,9 +2,10 @@
 // Keeping the backup folder within its limit, by dump count or by folder size. Only dump
 // files are deleted, oldest first. The dump named `justMade` (the one a run has just written)
 // is set aside: it is neither counted, nor sized, nor deleted, so the limits apply to the
-// dumps before it. A dump that cannot be deleted stays (and counts) and the next oldest goes
-// in its place, so one stuck file does not let the folder grow; each dump is tried once, so
-// the loops always end.
+// dumps before it. An empty dump file (a run's name before its export writes) is no dump and
+// is neither counted nor deleted. A dump that cannot be deleted stays (and counts) and the
+// next oldest goes in its place, so one stuck file does not let the folder grow; each dump is
+// tried once, so the loops always end.
 
 #include <filesystem>
 #include <functional>

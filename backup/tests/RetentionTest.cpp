@@ -162,3 +162,39 @@ TEST(Retention, AnUndeletableDumpIsSkippedAndPruningGoesOn) {
     EXPECT_EQ(std::adjacent_find(once.begin(), once.end()), once.end()) << c.what << ": a dump was tried twice";
   }
 }
+
+// An empty dump file is no backup: it is the name a run makes before its export writes (in a
+// folder another copy shares, or of an export that hangs before its first byte). Retention
+// neither counts it, nor deletes it, nor lets it stand for the newest dump.
+TEST(Retention, AnEmptyDumpFileIsNeitherCountedNorDeleted) {
+  struct Case {
+    const char* what;
+    bool bySize;
+    double limit;                     // dumps kept, or megabytes
+    std::vector<std::pair<std::string, int>> files;  // name and age in seconds; "run" files are empty
+    std::vector<std::string> left;    // oldest first
+  };
+  const Case cases[] = {
+      {"count: a running export beside the only old dump", false, 1,
+       {{"old.DMP", 300}, {"run.DMP", 10}}, {"old.DMP", "run.DMP", "new.DMP"}},
+      {"count: a hung export's name is the oldest", false, 1,
+       {{"run.DMP", 500}, {"old1.DMP", 300}, {"old2.DMP", 200}}, {"run.DMP", "old2.DMP", "new.DMP"}},
+      {"size: the only old dump is the newest", true, 0.5,
+       {{"old.DMP", 300}, {"run.DMP", 10}}, {"old.DMP", "run.DMP", "new.DMP"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& [name, age] : c.files) MakeDump(dir.path(), name, name.starts_with("run") ? 0 : kMb, age);
+    MakeDump(dir.path(), "new.DMP", kMb, 0);
+    std::vector<std::string> attempts;
+    const auto remove = [&](const fs::path& p) {
+      attempts.push_back(p.filename().string());
+      return RemoveFile(p);
+    };
+    const RetentionResult r = c.bySize ? RetainBySize(dir.path(), c.limit, remove, "new.DMP")
+                                       : RetainByCount(dir.path(), static_cast<int>(c.limit), remove, "new.DMP");
+    EXPECT_EQ(Names(dir.path()), c.left) << c.what;
+    EXPECT_EQ(std::count(attempts.begin(), attempts.end(), "run.DMP"), 0) << c.what;
+    EXPECT_TRUE(r.failed.empty()) << c.what;
+  }
+}
