@@ -184,6 +184,12 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
     Fail(texts::kFailCreate + reserved.string() + ": " + taken.message());
     return true;
   }
+  // The name under the other spelling is the same dump name: taken once the check before the
+  // run (on the settings it read then) has passed, it is not this run's to write or remove.
+  if (std::error_code otherEc; fs::exists(fs::symlink_status(folder / (stamp + ".dmp"), otherEc))) {
+    fs::remove(reserved, otherEc);
+    return false;
+  }
   std::string error;
   const pid_t pid = processes_.Start(texts::kExportProgram, ExportArguments(settings, stamp), &error);
   if (pid <= 0) {

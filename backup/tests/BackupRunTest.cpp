@@ -131,13 +131,16 @@ class RacingServices : public FakeServices {
 // installed elsewhere that writes into the same folder, at the same second. This run neither
 // writes that file nor, when its own export fails, removes it as its leftover; it waits for
 // the next second and makes a dump of its own.
+// The name may be taken under either spelling of the extension.
 TEST_F(BackupRunTest, ADumpNameTakenByAnotherRunIsNeitherWrittenNorRemoved) {
+  for (const char* spelling : {".DMP", ".dmp"})
   for (const bool exportFails : {false, true}) {
+    SCOPED_TRACE(spelling);
     exp.Reset();
     if (exportFails) exp.SetFail(3);
     clock.Advance(60);
     const std::string stamp = FormatDateTime(kStampFormat, clock.now);
-    const fs::path theirs = Dumps() / (stamp + ".DMP");
+    const fs::path theirs = Dumps() / (stamp + spelling);
     RacingServices racing;
     racing.states["OracleServiceORCL"] = pv::service::kServiceRunning;
     racing.onQuery = [&] {
