@@ -55,11 +55,16 @@ bool SameName(std::string_view a, std::string_view b) {
 
 IniFile::IniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {
   std::error_code ec;
-  if (!std::filesystem::exists(fileName_, ec) && !ec) return;
   // Reading a folder or a failing disk throws out of the stream's buffer: read by hand.
   const auto fail = [&](int code) {
     readError_ = "cannot read " + fileName_.string() + ": " + std::generic_category().message(code);
   };
+  if (!std::filesystem::exists(fileName_, ec) && !ec) {
+    // A link whose file is not there (on a mount that is not mounted) is no missing file: the
+    // settings are elsewhere, and a write through it would put others in their place.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(fileName_, ec))) fail(ENOENT);
+    return;
+  }
   if (std::filesystem::is_directory(fileName_, ec)) {
     fail(EISDIR);
     return;

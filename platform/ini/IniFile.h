@@ -16,8 +16,8 @@ class IniFile {
  public:
   IniFile() = default;
   // Reads the file when it exists; a missing file is an empty one, as on Windows. So is one
-  // that exists but cannot be read (a folder, no permission, a read error, NUL bytes in it),
-  // and then ReadError says why.
+  // that exists but cannot be read (a folder, no permission, a read error, NUL bytes in it, a
+  // link to a file that is not there), and then ReadError says why.
   explicit IniFile(std::filesystem::path fileName);
 
   static IniFile FromCp1251(std::string_view bytes);

@@ -146,6 +146,10 @@ TEST_F(IniFileFiles, UnreadableFileReadsAsEmptyWithItsReasonAndIsNotOverwritten)
   fs::permissions(dir_ / "Locked.ini", fs::perms::none);
   WriteBytes(dir_ / "Zeros.ini", std::string(40, '\0'));  // as a crash can leave a file
   WriteBytes(dir_ / "Cut.ini", std::string("[PARAMETERS]\r\nSizeDAYBackup=9") + std::string(8, '\0'));
+  // Links whose file is not there (kept on a mount that is not mounted, a moved folder): the
+  // settings are somewhere, only not here, and a write would put new ones in their place.
+  fs::create_symlink(dir_ / "unmounted" / "Safestow.ini", dir_ / "Unmounted.ini");
+  fs::create_symlink(dir_ / "Moved.ini", dir_ / "Dangling.ini");
   struct Case {
     fs::path file;
     const char* reason;
@@ -157,6 +161,8 @@ TEST_F(IniFileFiles, UnreadableFileReadsAsEmptyWithItsReasonAndIsNotOverwritten)
       {dir_ / "Locked.ini", "Permission denied", ::geteuid() == 0},            // root reads it anyway
       {dir_ / "Zeros.ini", "NUL bytes", false},
       {dir_ / "Cut.ini", "NUL bytes", false},
+      {dir_ / "Unmounted.ini", "No such file or directory", false},
+      {dir_ / "Dangling.ini", "No such file or directory", false},
   };
   for (const Case& c : cases) {
     if (c.skip) continue;
@@ -172,6 +178,8 @@ TEST_F(IniFileFiles, UnreadableFileReadsAsEmptyWithItsReasonAndIsNotOverwritten)
   }
   EXPECT_TRUE(fs::exists(dir_ / "Folder.ini" / "inside"));
   EXPECT_EQ(ReadBytes(dir_ / "Zeros.ini"), std::string(40, '\0'));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "Moved.ini")));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "Dangling.ini"));
   fs::permissions(dir_ / "Locked.ini", fs::perms::owner_all);
   EXPECT_EQ(ReadBytes(dir_ / "Locked.ini"), "[PARAMETERS]\r\nUserID=VALMERIS/QUENTARO\r\n");
   EXPECT_TRUE(IniFile(dir_ / "Missing.ini").ReadError().empty());
