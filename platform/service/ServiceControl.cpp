@@ -108,13 +108,20 @@ bool SystemdUserServices::Systemctl(const std::vector<std::string>& args, std::s
 }
 
 int ServiceStateOf(std::string_view activeState) {
-  while (!activeState.empty() && (activeState.back() == '\n' || activeState.back() == ' ')) {
-    activeState.remove_suffix(1);
+  // What systemctl says on stderr comes in the same output: the state is the line that is
+  // one of the states' words, whatever else is said around it.
+  int state = kServiceStopped;
+  while (!activeState.empty()) {
+    const std::size_t end = activeState.find('\n');
+    std::string_view line = activeState.substr(0, end);
+    activeState.remove_prefix(end == std::string_view::npos ? activeState.size() : end + 1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    if (line == "active" || line == "reloading") state = kServiceRunning;
+    if (line == "activating") state = kServiceStartPending;
+    if (line == "deactivating") state = kServiceStopPending;
+    if (line == "inactive" || line == "failed") state = kServiceStopped;
   }
-  if (activeState == "active" || activeState == "reloading") return kServiceRunning;
-  if (activeState == "activating") return kServiceStartPending;
-  if (activeState == "deactivating") return kServiceStopPending;
-  return kServiceStopped;
+  return state;
 }
 
 // Database servers run as system units, but one may run in the user's session too: the

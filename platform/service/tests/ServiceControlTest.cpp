@@ -76,6 +76,10 @@ TEST(ServiceControl, StateComesFromTheActiveState) {
       {"activating\n", 0, kServiceStartPending}, {"deactivating\n", 0, kServiceStopPending},
       {"inactive\n", 0, kServiceStopped},     {"failed\n", 0, kServiceStopped},
       {"", 1, kServiceStopped},
+      // The answer comes with what systemctl says on stderr, before or after it.
+      {"Warning: something to say\nactive\n", 0, kServiceRunning},
+      {"activating\nWarning: something to say\n", 0, kServiceStartPending},
+      {"Warning: active units are listed\ninactive\n", 0, kServiceStopped},
   };
   for (const Case& c : cases) {
     FakeSystemctl fake;
