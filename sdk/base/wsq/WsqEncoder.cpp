@@ -11,6 +11,7 @@
 #include "wsq/NistComment.h"
 #include "wsq/WsqCodec.h"
 #include "wsq/WsqQuantizer.h"
+#include "wsq/WsqScratch.h"
 #include "wsq/WsqTransform.h"
 #include "wsq/WsqTrees.h"
 #include "wsq/WsqWriter.h"
@@ -132,11 +133,9 @@ int WriteComments(const char* comment, int32_t width, int32_t height, int32_t pp
   return kOk;
 }
 
-std::vector<float> NormalisedImage(const uint8_t* pixels, size_t count, const FrameHeader& frame) {
-  std::vector<float> image(count);
+void NormaliseInto(const uint8_t* pixels, size_t count, const FrameHeader& frame, float* image) {
   for (size_t i = 0; i < count; ++i)
     image[i] = frame.rScale == 0 ? 0.0f : (float(pixels[i]) - frame.mShift) / frame.rScale;
-  return image;
 }
 
 // Huffman table 0 for the first block, table 1 for the other two, each
@@ -181,22 +180,25 @@ int Encode(const uint8_t* pixels, int32_t width, int32_t height, int32_t ppi,
       status != kOk)
     return status;
 
-  std::vector<float> image = NormalisedImage(pixels, count, frame);
+  const ThreadScratch scratch;
+  float* image = scratch->image.Reserve(count);
+  NormaliseInto(pixels, count, frame, image);
   const SubbandTrees trees = BuildSubbandTrees(width, height);
-  TransformScratch scratch;
-  ForwardTransform(image.data(), width, trees, AnalysisFilters(transform), scratch);
+  ForwardTransform(image, width, trees, AnalysisFilters(transform), scratch->transform);
 
-  BinWidths widths = ComputeBinWidths(SubbandVariances(image.data(), width, trees), bitrate);
-  KeepIndicesCodable(image.data(), width, trees, widths);
+  BinWidths widths = ComputeBinWidths(SubbandVariances(image, width, trees), bitrate);
+  KeepIndicesCodable(image, width, trees, widths);
   QuantizationTable quantization;
   if (const int status = WriteQuantizationTable(widths, quantization, out); status != kOk)
     return status;
   for (uint8_t byte : frameBytes) out.Byte(byte);
 
-  const std::vector<int32_t> indices = Quantize(image.data(), width, trees, quantization);
-  image = {};
+  const size_t coded = CodedCoefficients(trees, quantization, 0, kSubbands);
+  int32_t* indices = scratch->indices.Reserve(coded);
+  Quantize(image, width, trees, quantization, indices);
   bool sizesAgree = false;
-  const auto blocks = SplitIntoBlocks(indices, trees, quantization, sizesAgree);
+  const auto blocks =
+      SplitIntoBlocks(std::span<const int32_t>(indices, coded), trees, quantization, sizesAgree);
   if (!sizesAgree) return kBlockSizesDiffer;
   if (const int status = WriteBlocks(blocks, out); status != kOk) return status;
   out.Marker(kEoi);

@@ -151,10 +151,9 @@ size_t CodedCoefficients(const SubbandTrees& trees, const QuantizationTable& tab
   return count;
 }
 
-std::vector<int32_t> Quantize(const float* image, int32_t width, const SubbandTrees& trees,
-                              const QuantizationTable& table) {
-  std::vector<int32_t> indices;
-  indices.reserve(CodedCoefficients(trees, table, 0, kSubbands));
+void Quantize(const float* image, int32_t width, const SubbandTrees& trees,
+              const QuantizationTable& table, int32_t* indices) {
+  size_t next = 0;
   for (int k = 0; k < kSubbands; ++k) {
     const double binWidth = table.binWidth[k];
     if (binWidth == 0) continue;
@@ -169,10 +168,9 @@ std::vector<int32_t> Quantize(const float* image, int32_t width, const SubbandTr
         else if (a < -halfZero)
           index = std::ceil((a + halfZero) / binWidth) - 1;
         // Far beyond any escape; EncodeWsq refuses what does not fit.
-        indices.push_back(static_cast<int32_t>(std::fmax(std::fmin(index, 1e9), -1e9)));
+        indices[next++] = static_cast<int32_t>(std::fmax(std::fmin(index, 1e9), -1e9));
       }
   }
-  return indices;
 }
 
 }  // namespace vela::wsq

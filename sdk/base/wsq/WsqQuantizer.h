@@ -40,8 +40,9 @@ size_t CodedCoefficients(const SubbandTrees& trees, const QuantizationTable& tab
                          int end);
 
 // The bin index of every coefficient of the coded subbands, subband by
-// subband, rows top-down, with the widths given as the file will hold them.
-std::vector<int32_t> Quantize(const float* image, int32_t width, const SubbandTrees& trees,
-                              const QuantizationTable& table);
+// subband, rows top-down, with the widths given as the file will hold them,
+// into indices (room for CodedCoefficients over all subbands).
+void Quantize(const float* image, int32_t width, const SubbandTrees& trees,
+              const QuantizationTable& table, int32_t* indices);
 
 }  // namespace vela::wsq

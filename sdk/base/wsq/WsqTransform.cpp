@@ -173,7 +173,7 @@ void AnalyseColumns(float* image, int32_t width, const Split& split, const Phase
                     TransformScratch& scratch) {
   const Rect& r = split.region;
   const Halves halves = HalfOffsets(r.height, split.invertY);
-  float* copy = scratch.region.data();
+  float* copy = scratch.region.Data();
   for (int32_t y = 0; y < r.height; ++y)
     std::memcpy(copy + size_t(y) * size_t(r.width), image + size_t(r.y + y) * size_t(width) + r.x,
                 sizeof(float) * size_t(r.width));
@@ -187,7 +187,7 @@ void SynthesiseColumns(float* image, int32_t width, const Split& split,
                        const PhaseFilters& filters, TransformScratch& scratch) {
   const Rect& r = split.region;
   const Halves halves = HalfOffsets(r.height, split.invertY);
-  float* interleaved = scratch.region.data();
+  float* interleaved = scratch.region.Data();
   for (int32_t p = 0; p < r.height; ++p)
     std::memcpy(interleaved + size_t(p) * size_t(r.width),
                 image + size_t(r.y + PlaceOf(p, halves)) * size_t(width) + r.x,
@@ -201,7 +201,7 @@ void SynthesiseColumns(float* image, int32_t width, const Split& split,
 void PrepareScratch(const SubbandTrees& trees, const PhaseFilters& filters,
                     TransformScratch& scratch) {
   const Rect& whole = trees.splits[0].region;
-  scratch.region.resize(size_t(whole.width) * size_t(whole.height));
+  scratch.region.Reserve(size_t(whole.width) * size_t(whole.height));
   scratch.line.resize(4 * (size_t(std::max(whole.width, whole.height)) + 2 * size_t(filters.half) + 2));
 }
 
