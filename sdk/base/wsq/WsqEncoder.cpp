@@ -134,8 +134,12 @@ int WriteComments(const char* comment, int32_t width, int32_t height, int32_t pp
 }
 
 void NormaliseInto(const uint8_t* pixels, size_t count, const FrameHeader& frame, float* image) {
-  for (size_t i = 0; i < count; ++i)
-    image[i] = frame.rScale == 0 ? 0.0f : (float(pixels[i]) - frame.mShift) / frame.rScale;
+  if (frame.rScale == 0) {
+    std::fill_n(image, count, 0.0f);
+    return;
+  }
+  const float shift = frame.mShift, scale = frame.rScale;
+  for (size_t i = 0; i < count; ++i) image[i] = (float(pixels[i]) - shift) / scale;
 }
 
 // Huffman table 0 for the first block, table 1 for the other two, each

@@ -6,6 +6,25 @@
 namespace vela::wsq {
 namespace {
 
+// Far beyond any escape; EncodeWsq refuses what does not fit.
+constexpr double kFarIndex = 1e9;
+
+// The bin of one coefficient: floor(q) + 1 above the zero bin, ceil(q) - 1
+// below it, held to kFarIndex. On either side q has the sign that makes
+// floor or ceil a truncation, which stays inline where floor, ceil and the
+// bounds were calls.
+int32_t BinIndex(double a, double halfZero, double binWidth) {
+  if (a > halfZero) {
+    const double q = (a - halfZero) / binWidth;
+    return q >= kFarIndex ? int32_t(kFarIndex) : int32_t(q) + 1;
+  }
+  if (a < -halfZero) {
+    const double q = (a + halfZero) / binWidth;
+    return q <= -kFarIndex ? -int32_t(kFarIndex) : int32_t(q) - 1;
+  }
+  return 0;
+}
+
 // Subbands whose variance is below this carry too little to code.
 constexpr double kVarianceThreshold = 1.01;
 // Zero bins are this much wider than the other bins.
@@ -159,17 +178,10 @@ void Quantize(const float* image, int32_t width, const SubbandTrees& trees,
     if (binWidth == 0) continue;
     const double halfZero = table.zeroBin[k] / 2;
     const Rect& r = trees.subbands[k];
-    for (int32_t y = r.y; y < r.y + r.height; ++y)
-      for (int32_t x = r.x; x < r.x + r.width; ++x) {
-        const double a = image[size_t(y) * size_t(width) + size_t(x)];
-        double index = 0;
-        if (a > halfZero)
-          index = std::floor((a - halfZero) / binWidth) + 1;
-        else if (a < -halfZero)
-          index = std::ceil((a + halfZero) / binWidth) - 1;
-        // Far beyond any escape; EncodeWsq refuses what does not fit.
-        indices[next++] = static_cast<int32_t>(std::fmax(std::fmin(index, 1e9), -1e9));
-      }
+    for (int32_t y = r.y; y < r.y + r.height; ++y) {
+      const float* row = image + size_t(y) * size_t(width);
+      for (int32_t x = r.x; x < r.x + r.width; ++x) indices[next++] = BinIndex(row[x], halfZero, binWidth);
+    }
   }
 }
 
