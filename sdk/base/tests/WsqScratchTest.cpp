@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "WsqTestFiles.h"
@@ -84,6 +85,50 @@ TEST(WsqScratch, OutputDoesNotDependOnWhatEarlierCallsLeft) {
     WsqInfo info;
     ASSERT_EQ(DecodeWsq(file, pixels, info), kOk);
     EXPECT_EQ(Hex(Fnv(pixels)), e.pixels);
+  }
+}
+
+// Synthetic images that reach every kind of coded symbol: long zero runs
+// (a flat page with a small textured patch), 8- and 16-bit coefficient
+// escapes (noise at high rates), a flat image and one of a single row. Their
+// files are byte for byte those that the encoder wrote before it was made
+// faster.
+TEST(WsqScratch, SyntheticImagesKeepTheirBytes) {
+  std::mt19937 random(20240611);
+  auto noise = [&](int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height));
+    for (uint8_t& p : pixels) p = static_cast<uint8_t>(random() >> 24);
+    return pixels;
+  };
+  auto patch = [&](int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height), 200);
+    for (int32_t y = height / 2; y < height / 2 + 24; ++y)
+      for (int32_t x = width / 3; x < width / 3 + 40; ++x)
+        pixels[size_t(y) * size_t(width) + size_t(x)] = static_cast<uint8_t>(random() >> 24);
+    return pixels;
+  };
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    double bitrate;
+    std::vector<uint8_t> pixels;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"noise at 5 bpp", 97, 61, 5.0, noise(97, 61), "0feeb49e0125da65"},
+      {"noise at 2.25 bpp", 300, 211, 2.25, noise(300, 211), "98fa35b393dec563"},
+      {"noise at 0.75 bpp", 129, 130, 0.75, noise(129, 130), "5e1474d9aa2d49b5"},
+      {"patch on a flat page", 640, 480, 0.75, patch(640, 480), "3d029e204a2797d3"},
+      {"patch at 4 bpp", 333, 257, 4.0, patch(333, 257), "da4b47b8f5c0b03a"},
+      {"flat", 64, 48, 0.75, std::vector<uint8_t>(64 * 48, 77), "79e5a5549ef6ac09"},
+      {"one row", 513, 1, 1.5, noise(513, 1), "e73105e2b11055b5"},
+      {"one column", 1, 300, 1.5, noise(1, 300), "0014560f64f0a012"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = vela::test::EncodeOrEmpty(c.pixels, c.width, c.height, c.bitrate);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(Hex(Fnv(file)), c.file) << file.size() << " bytes";
   }
 }
 
