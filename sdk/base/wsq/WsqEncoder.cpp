@@ -87,9 +87,31 @@ struct Normalisation {
   double rScale = 0;
 };
 Normalisation Normalise(const uint8_t* pixels, size_t count) {
+  // Sums, lowest and highest are kept per lane over fixed-length chunks, a
+  // shape the compiler vectorises; the lanes are joined once at the end.
+  constexpr size_t kLanes = 16, kChunk = 256;
   uint64_t sum = 0;
   uint8_t lowest = 255, highest = 0;
-  for (size_t i = 0; i < count; ++i) {
+  uint8_t lows[kLanes], highs[kLanes];
+  std::fill_n(lows, kLanes, uint8_t{255});
+  std::fill_n(highs, kLanes, uint8_t{0});
+  size_t i = 0;
+  for (; i + kChunk <= count; i += kChunk) {
+    uint16_t sums[kLanes] = {};  // at most 16 x 255 per lane
+    for (size_t j = 0; j < kChunk; j += kLanes)
+      for (size_t k = 0; k < kLanes; ++k) {
+        const uint8_t p = pixels[i + j + k];
+        sums[k] = static_cast<uint16_t>(sums[k] + p);
+        lows[k] = std::min(lows[k], p);
+        highs[k] = std::max(highs[k], p);
+      }
+    for (size_t k = 0; k < kLanes; ++k) sum += sums[k];
+  }
+  for (size_t k = 0; k < kLanes; ++k) {
+    lowest = std::min(lowest, lows[k]);
+    highest = std::max(highest, highs[k]);
+  }
+  for (; i < count; ++i) {
     sum += pixels[i];
     lowest = std::min(lowest, pixels[i]);
     highest = std::max(highest, pixels[i]);
@@ -138,8 +160,11 @@ void NormaliseInto(const uint8_t* pixels, size_t count, const FrameHeader& frame
     std::fill_n(image, count, 0.0f);
     return;
   }
+  // A pixel has 256 values: each is worked out once, as the loop did.
   const float shift = frame.mShift, scale = frame.rScale;
-  for (size_t i = 0; i < count; ++i) image[i] = (float(pixels[i]) - shift) / scale;
+  float normalised[256];
+  for (int v = 0; v < 256; ++v) normalised[v] = (float(v) - shift) / scale;
+  for (size_t i = 0; i < count; ++i) image[i] = normalised[pixels[i]];
 }
 
 // Huffman table 0 for the first block, table 1 for the other two, each
