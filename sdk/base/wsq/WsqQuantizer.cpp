@@ -6,25 +6,6 @@
 namespace vela::wsq {
 namespace {
 
-// Far beyond any escape; EncodeWsq refuses what does not fit.
-constexpr double kFarIndex = 1e9;
-
-// The bin of one coefficient: floor(q) + 1 above the zero bin, ceil(q) - 1
-// below it, held to kFarIndex. On either side q has the sign that makes
-// floor or ceil a truncation, which stays inline where floor, ceil and the
-// bounds were calls.
-int32_t BinIndex(double a, double halfZero, double binWidth) {
-  if (a > halfZero) {
-    const double q = (a - halfZero) / binWidth;
-    return q >= kFarIndex ? int32_t(kFarIndex) : int32_t(q) + 1;
-  }
-  if (a < -halfZero) {
-    const double q = (a + halfZero) / binWidth;
-    return q <= -kFarIndex ? -int32_t(kFarIndex) : int32_t(q) - 1;
-  }
-  return 0;
-}
-
 // Subbands whose variance is below this carry too little to code.
 constexpr double kVarianceThreshold = 1.01;
 // Zero bins are this much wider than the other bins.
@@ -183,19 +164,9 @@ size_t CodedCoefficients(const SubbandTrees& trees, const QuantizationTable& tab
   return count;
 }
 
-void Quantize(const float* image, int32_t width, const SubbandTrees& trees,
-              const QuantizationTable& table, int32_t* indices) {
-  size_t next = 0;
-  for (int k = 0; k < kSubbands; ++k) {
-    const double binWidth = table.binWidth[k];
-    if (binWidth == 0) continue;
-    const double halfZero = table.zeroBin[k] / 2;
-    const Rect& r = trees.subbands[k];
-    for (int32_t y = r.y; y < r.y + r.height; ++y) {
-      const float* row = image + size_t(y) * size_t(width);
-      for (int32_t x = r.x; x < r.x + r.width; ++x) indices[next++] = BinIndex(row[x], halfZero, binWidth);
-    }
-  }
+BinIndexer::BinIndexer(double binWidth, double zeroBin)
+    : halfZero(zeroBin / 2), binWidth(binWidth), zeroBound(static_cast<float>(halfZero)) {
+  if (double(zeroBound) > halfZero) zeroBound = std::nextafter(zeroBound, 0.0f);
 }
 
 }  // namespace vela::wsq

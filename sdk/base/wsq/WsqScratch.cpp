@@ -19,7 +19,7 @@ ThreadScratch::ThreadScratch() : scratch(ScratchOfThisThread()) {}
 
 ThreadScratch::~ThreadScratch() {
   ReleaseIfLarge(scratch.image);
-  ReleaseIfLarge(scratch.indices);
+  ReleaseIfLarge(scratch.symbols);
   ReleaseIfLarge(scratch.transform.region);
 }
 

@@ -47,7 +47,7 @@ struct TransformScratch {
 
 struct CodecScratch {
   ScratchBuffer<float> image;       // the image as it is transformed
-  ScratchBuffer<int32_t> indices;   // the encoder's bin indices
+  ScratchBuffer<uint32_t> symbols;  // the encoder's coded symbols
   TransformScratch transform;       // the decoder also reads its coefficients into its region
 };
 
