@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "images/BmpCodec.h"
+#include "vela/render.h"
+#include "vela/streams.h"
 #include "wsq/WsqCodec.h"
 
 namespace {
@@ -98,6 +101,63 @@ void DecodeFingerprint(benchmark::State& state) {
   ReportQuality(state, picture, file);
 }
 BENCHMARK(DecodeFingerprint)->Args({248, 338})->Args({800, 750})->Unit(benchmark::kMillisecond);
+
+// As a caller of the library sees it: a WSQ image made from an image and
+// saved to a memory stream, and a WSQ image read from one, each call on its
+// own as an application makes them.
+using vela::base::smart_ptr;
+
+smart_ptr<vela::render::WSQ_Image> CallerImage(const Picture& picture, const std::vector<uint8_t>& file) {
+  smart_ptr<vela::render::WSQ_Image> image =
+      vela::render::Create_WSQ_Image(smart_ptr<vela::base::InputStream>(Create_MemoryStream(file.data(), int32_t(file.size()))));
+  std::copy(picture.pixels.begin(), picture.pixels.end(), image->GetData());
+  return image;
+}
+
+smart_ptr<vela::base::MemoryStream> SaveThroughTheLibrary(const smart_ptr<vela::base::Image>& source) {
+  smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(source);
+  image->SetBitrate(kBitrate);
+  smart_ptr<vela::base::MemoryStream> out = Create_MemoryStream(nullptr, 0);
+  image->Save(out);
+  return out;
+}
+
+void SaveFingerprintThroughTheLibrary(benchmark::State& state) {
+  const Picture picture = Fingerprint(int32_t(state.range(0)), int32_t(state.range(1)));
+  const std::vector<uint8_t> file = picture.pixels.empty() ? std::vector<uint8_t>() : Encode(picture);
+  if (file.empty()) {
+    state.SkipWithError("no fingerprint images in the shared data folder");
+    return;
+  }
+  const smart_ptr<vela::base::Image> source(CallerImage(picture, file));
+  const smart_ptr<vela::base::MemoryStream> first = SaveThroughTheLibrary(source);
+  std::vector<uint8_t> saved(size_t(first->Size()));
+  first->SetPosition(0);
+  first->Read(saved.data(), int32_t(saved.size()));
+  if (saved != file) {
+    state.SkipWithError("the library saves other bytes than the codec writes");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(SaveThroughTheLibrary(source)->Size());
+  ReportQuality(state, picture, file);
+}
+BENCHMARK(SaveFingerprintThroughTheLibrary)->Args({248, 338})->Args({800, 750})->Unit(benchmark::kMillisecond);
+
+void ReadFingerprintThroughTheLibrary(benchmark::State& state) {
+  const Picture picture = Fingerprint(int32_t(state.range(0)), int32_t(state.range(1)));
+  const std::vector<uint8_t> file = picture.pixels.empty() ? std::vector<uint8_t>() : Encode(picture);
+  if (file.empty()) {
+    state.SkipWithError("no fingerprint images in the shared data folder");
+    return;
+  }
+  for (auto _ : state) {
+    smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(
+        smart_ptr<vela::base::InputStream>(Create_MemoryStream(file.data(), int32_t(file.size()))));
+    benchmark::DoNotOptimize(image->GetData());
+  }
+  ReportQuality(state, picture, file);
+}
+BENCHMARK(ReadFingerprintThroughTheLibrary)->Args({248, 338})->Args({800, 750})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

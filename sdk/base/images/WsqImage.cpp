@@ -1,9 +1,11 @@
 #include "images/WsqImage.h"
 
 #include <limits>
+#include <new>
 
 #include "wsq/NistComment.h"
 #include "wsq/WsqCodec.h"
+#include "wsq/WsqScratch.h"
 
 namespace vela::render {
 
@@ -31,14 +33,18 @@ std::vector<uint8_t> GreyPixels(const vela::base::Image& image) {
   const uint8_t* source = image.GetData();
   if (!source || image.GetRowBytes() < rowBytes) throw invalid_argument();
   const size_t stride = size_t(image.GetRowBytes());
-  std::vector<uint8_t> grey(size_t(width) * size_t(height));
-  uint8_t* to = grey.data();
+  std::vector<uint8_t> grey;
+  grey.reserve(size_t(width) * size_t(height));
   for (int32_t r = 0; r < height; ++r) {
     const uint8_t* row = source + size_t(r) * stride;
-    for (int32_t c = 0; c < width; ++c) {
+    if (bytesPerPixel == 1) {
+      grey.insert(grey.end(), row, row + width);
+      continue;
+    }
+    for (int32_t c = 0; c < width; ++c, row += bytesPerPixel) {
       unsigned sum = 0;
-      for (int b = 0; b < bytesPerPixel; ++b) sum += row[size_t(c) * bytesPerPixel + b];
-      *to++ = static_cast<uint8_t>(sum / unsigned(bytesPerPixel));
+      for (int b = 0; b < bytesPerPixel; ++b) sum += row[b];
+      grey.push_back(static_cast<uint8_t>(sum / unsigned(bytesPerPixel)));
     }
   }
   return grey;
@@ -62,17 +68,26 @@ std::vector<uint8_t> EncodeWsqFile(const uint8_t* pixels, int32_t width, int32_t
   // The usual capacity holds coded data up to the image's own size; an image that codes
   // larger (a single row, noise) gets room to spare, a few times over, before it is refused.
   const size_t usual = vela::wsq::EncodedCapacity(width, height, comment);
-  std::vector<uint8_t> file;
+  // The room is the thread's own from save to save, left unset: the file
+  // takes some tenth of it and only that is copied out. Fresh room on every
+  // save cost more in page faults than the copy does.
+  thread_local vela::wsq::ScratchBuffer<uint8_t> room;
   size_t length = 0;
   int status = vela::wsq::kOutputFullByte;
-  for (size_t capacity = usual; capacity <= 16 * usual; capacity *= 2) {
-    file.resize(capacity);
-    status = vela::wsq::EncodeWsq(pixels, width, height, ppi, comment, bitrate, file.data(), file.size(), length);
-    if (status != vela::wsq::kOutputFullByte && status != vela::wsq::kOutputFullWord) break;
+  try {
+    for (size_t capacity = usual; capacity <= 16 * usual; capacity *= 2) {
+      status = vela::wsq::EncodeWsq(pixels, width, height, ppi, comment, bitrate, room.Reserve(capacity), capacity,
+                                    length);
+      if (status != vela::wsq::kOutputFullByte && status != vela::wsq::kOutputFullWord) break;
+    }
+  } catch (const std::bad_alloc&) {
+    status = vela::wsq::kEncoderNoMemory;
   }
-  if (status != vela::wsq::kOk || length > size_t(std::numeric_limits<int32_t>::max()))
-    throw base_exception(kSaveFailure);
-  file.resize(length);
+  std::vector<uint8_t> file;
+  if (status == vela::wsq::kOk && length <= size_t(std::numeric_limits<int32_t>::max()))
+    file.assign(room.Data(), room.Data() + length);
+  if (room.Capacity() > vela::wsq::kKeptScratchPixels) room.Release();
+  if (file.empty()) throw base_exception(kSaveFailure);
   return file;
 }
 

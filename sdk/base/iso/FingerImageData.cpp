@@ -30,6 +30,11 @@ constexpr size_t kMostFingers = 255;
 constexpr size_t kMostViews = 255;
 constexpr uint8_t kMaxQuality = 100;
 constexpr double kNewViewBitRate = 0.5;
+// What one record may decode in all its WSQ views: as many pixels as the
+// largest single WSQ image, room for a ten-print at 1000 ppi (ten rolled
+// fingers and four slaps, some 48 million pixels).
+constexpr uint64_t kMostDecodedPixels = uint64_t(wsq::kMaxDecodedPixels);
+constexpr const char* kTooManyPixels = "Invalid argument: the record's images are too large!";
 
 // Offsets in the general record header.
 namespace field {
@@ -263,42 +268,67 @@ uint16_t SaturatedPerInch(uint16_t perCm) {
   return static_cast<uint16_t>(std::min<uint32_t>(static_cast<uint32_t>(perCm * 2.54), 0xFFFF));
 }
 
-// Reads views within the record's own length and the stream's bytes.
+// A view as the record holds it: its header and its data, not yet decoded.
+struct StoredView {
+  ViewHeader header;
+  std::vector<uint8_t> data;
+};
+
+// Reads views within the record's own length and the stream's bytes. Every
+// view is read and checked before any is decoded: a WSQ view's frame must
+// have the size its header gives, and all of them together at most
+// kMostDecodedPixels, so that a small hostile record cannot make the reader
+// decode for minutes or hold gigabytes.
 class RecordReader {
  public:
   RecordReader(smart_ptr<vela::base::InputStream> stream, const Header& header, uint64_t viewBytes)
       : stream(std::move(stream)), header(header), left(viewBytes) {}
 
-  smart_ptr<ImageView> ReadView() {
-    ViewHeader h{};
+  StoredView ReadView() {
+    StoredView view{};
+    ViewHeader& h = view.header;
     Take(h.data(), kViewHeaderSize);
     const uint32_t length = ReadBe<uint32_t>(h.data() + view_field::kLength);
     if (length < kViewHeaderSize || length - kViewHeaderSize > left) throw exceptions::invalid_argument();
     const size_t dataLength = length - kViewHeaderSize;
     const int32_t available = stream->Size() - stream->Tell();
     if (available >= 0 && dataLength > static_cast<size_t>(available)) throw exceptions::out_of_range();
-    std::vector<uint8_t> data(dataLength);
-    Take(data.data(), dataLength);
+    view.data.resize(dataLength);
+    Take(view.data.data(), dataLength);
 
     const int32_t width = ReadBe<uint16_t>(h.data() + view_field::kWidth);
     const int32_t height = ReadBe<uint16_t>(h.data() + view_field::kHeight);
-    const int32_t xRes = ReadBe<uint16_t>(header.data() + field::kImageX);
-    const int32_t yRes = ReadBe<uint16_t>(header.data() + field::kImageY);
-    const int32_t depth = header[field::kDepth];
     switch (header[field::kCompression]) {
       case COMPRESSION_NONE:
-        if (data.size() != static_cast<size_t>(width) * height * depth / 8) throw exceptions::invalid_argument();
-        return smart_ptr<ImageView>(new ImageView(h, std::move(data), xRes, yRes, depth));
-      case COMPRESSION_WSQ: {
-        std::vector<uint8_t> pixels;
-        wsq::WsqInfo info;
-        if (wsq::DecodeWsq(data, pixels, info) != wsq::kOk || info.width != width || info.height != height)
+        if (view.data.size() != static_cast<size_t>(width) * height * header[field::kDepth] / 8)
           throw exceptions::invalid_argument();
-        return smart_ptr<ImageView>(new ImageView(h, std::move(pixels), xRes, yRes, depth, vela::render::WsqImageComment(data)));
+        break;
+      case COMPRESSION_WSQ: {
+        wsq::WsqInfo info;
+        if (wsq::ReadWsqInfo(view.data, info) != wsq::kOk || info.width != width || info.height != height)
+          throw exceptions::invalid_argument();
+        pixelsToDecode += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        if (pixelsToDecode > kMostDecodedPixels) throw exceptions::invalid_argument(kTooManyPixels);
+        break;
       }
       default:
         throw exceptions::not_implemented();
     }
+    return view;
+  }
+
+  // The view with its pixels: a WSQ view decoded.
+  smart_ptr<ImageView> Image(StoredView view) const {
+    const int32_t xRes = ReadBe<uint16_t>(header.data() + field::kImageX);
+    const int32_t yRes = ReadBe<uint16_t>(header.data() + field::kImageY);
+    const int32_t depth = header[field::kDepth];
+    if (header[field::kCompression] == COMPRESSION_NONE)
+      return smart_ptr<ImageView>(new ImageView(view.header, std::move(view.data), xRes, yRes, depth));
+    std::vector<uint8_t> pixels;
+    wsq::WsqInfo info;
+    if (wsq::DecodeWsq(view.data, pixels, info) != wsq::kOk) throw exceptions::invalid_argument();
+    return smart_ptr<ImageView>(
+        new ImageView(view.header, std::move(pixels), xRes, yRes, depth, vela::render::WsqImageComment(view.data)));
   }
 
  private:
@@ -311,6 +341,7 @@ class RecordReader {
   smart_ptr<vela::base::InputStream> stream;
   const Header& header;
   uint64_t left;
+  uint64_t pixelsToDecode = 0;
 };
 
 Header ReadHeader(vela::base::InputStream& stream) {
@@ -378,15 +409,24 @@ smart_ptr<FingerImageData> Create_FingerImageData(smart_ptr<vela::base::InputStr
   empty[field::kFingers] = 0;
   smart_ptr<ImageData> record(new ImageData(empty));
   RecordReader reader(stream, header, length - kHeaderSize);
+  struct StoredFinger {
+    uint8_t position;
+    std::vector<StoredView> views;
+  };
+  std::vector<StoredFinger> stored;
   for (int f = 0; f < fingerCount; ++f) {
-    smart_ptr<ImageView> first = reader.ReadView();
-    const uint8_t position = first->Header()[view_field::kPosition];
+    StoredView first = reader.ReadView();
+    const uint8_t position = first.header[view_field::kPosition];
     if (position > kMaxPosition) throw exceptions::invalid_argument("Invalid argument: unknown finger position!");
-    const uint8_t views = first->Header()[view_field::kViewCount];
+    const uint8_t views = first.header[view_field::kViewCount];
     if (views == 0) throw exceptions::invalid_argument();
-    smart_ptr<Finger> finger = record->NewFinger(position);
-    finger->Append(first);
-    for (int v = 1; v < views; ++v) finger->Append(reader.ReadView());
+    StoredFinger& finger = stored.emplace_back(StoredFinger{position, {}});
+    finger.views.push_back(std::move(first));
+    for (int v = 1; v < views; ++v) finger.views.push_back(reader.ReadView());
+  }
+  for (StoredFinger& read : stored) {
+    smart_ptr<Finger> finger = record->NewFinger(read.position);
+    for (StoredView& view : read.views) finger->Append(reader.Image(std::move(view)));
   }
   return record;
 }

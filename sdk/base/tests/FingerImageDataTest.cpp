@@ -414,6 +414,66 @@ TEST(FingerImageData, WsqViewReadsBackToTheReferencePixels) {
   }
 }
 
+// A small WSQ file whose frame header claims width x height.
+std::vector<uint8_t> WsqClaiming(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> file = vela::test::EncodeOrEmpty(vela::test::RidgePicture(40, 30), 40, 30);
+  // Segments from after SOI: marker, 16-bit length, body; the frame header
+  // body starts with black, white, height, width.
+  for (size_t at = 2; at + 10 <= file.size();) {
+    const uint16_t marker = uint16_t(file[at] << 8 | file[at + 1]);
+    if (marker == 0xFFA2) {
+      file[at + 6] = uint8_t(height >> 8), file[at + 7] = uint8_t(height);
+      file[at + 8] = uint8_t(width >> 8), file[at + 9] = uint8_t(width);
+      return file;
+    }
+    at += 2 + (size_t(file[at + 2]) << 8 | file[at + 3]);
+  }
+  return {};
+}
+
+// Every WSQ view is read and checked before the first is decoded: a frame of
+// another size than its view, or views that would decode more pixels than a
+// record may hold, refuse the record having decoded nothing.
+TEST(FingerImageData, WsqViewsAreCheckedBeforeAnyIsDecoded) {
+  const std::vector<uint8_t> honest = WsqClaiming(40, 30);
+  ASSERT_FALSE(honest.empty());
+  const auto huge = [](int count) {
+    std::vector<ViewSpec> views;
+    for (int v = 1; v <= count; ++v)
+      views.push_back({1, uint8_t(count), uint8_t(v), 60, 0, 8192, 8192, WsqClaiming(8192, 8192)});
+    return views;
+  };
+  struct Case {
+    const char* name;
+    uint8_t fingers;
+    std::vector<ViewSpec> views;
+    const char* failure;  // none: read
+    uint64_t decoded;
+  };
+  const std::vector<Case> cases = {
+      {"two honest views", 2, {{1, 1, 1, 60, 0, 40, 30, honest}, {2, 1, 1, 60, 0, 40, 30, honest}}, nullptr, 2 * 40 * 30},
+      {"a frame far taller than its view, after a good view", 1,
+       {{1, 2, 1, 60, 0, 40, 30, honest}, {1, 2, 2, 60, 0, 40, 30, WsqClaiming(40, 65535)}}, "Invalid argument", 0},
+      {"a frame of another width", 1, {{1, 1, 1, 60, 0, 40, 30, WsqClaiming(30, 30)}}, "Invalid argument", 0},
+      {"two views of 8192 x 8192", 1, huge(2), "Invalid argument: the record's images are too large!", 0},
+      {"ten views of 8192 x 8192", 1, huge(10), "Invalid argument: the record's images are too large!", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordSpec spec;
+    spec.compression = 2;
+    spec.fingers = c.fingers;
+    spec.views = c.views;
+    const auto bytes = spec.Bytes();
+    const uint64_t before = vela::wsq::DecodedPixelsOnThisThread();
+    if (c.failure)
+      EXPECT_EQ(Failure<ex::invalid_argument>([&] { Read(bytes); }), c.failure);
+    else
+      EXPECT_EQ(Read(bytes)->GetFingerCount(), c.fingers);
+    EXPECT_EQ(vela::wsq::DecodedPixelsOnThisThread() - before, c.decoded);
+  }
+}
+
 TEST(FingerImageData, NewWsqRecordSavesItsImages) {
   // Two fingers, one of two views, from images with padded rows; the pixels
   // are smooth stripes so that the lossy round trip stays close.

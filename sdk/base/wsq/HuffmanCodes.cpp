@@ -78,11 +78,18 @@ HuffmanTable OptimalHuffmanTable(const std::array<uint32_t, kMaxHuffmanValues>& 
   next.fill(-1);
 
   // Merge the two lightest trees until one is left; among equal weights the
-  // higher symbol goes first.
+  // higher symbol goes first. Only symbols still weighing something are
+  // searched, in rising order, most of the 257 being unused.
+  std::array<int, kMaxHuffmanValues + 1> live{};
+  int liveCount = 0;
+  for (int s = 0; s <= kReserved; ++s)
+    if (weight[s] != 0) live[size_t(liveCount++)] = s;
   auto lightest = [&](int except) {
     int found = -1;
-    for (int s = 0; s <= kReserved; ++s)
-      if (weight[s] != 0 && s != except && (found < 0 || weight[s] <= weight[found])) found = s;
+    for (int i = 0; i < liveCount; ++i) {
+      const int s = live[size_t(i)];
+      if (s != except && (found < 0 || weight[s] <= weight[found])) found = s;
+    }
     return found;
   };
   for (;;) {
@@ -91,6 +98,9 @@ HuffmanTable OptimalHuffmanTable(const std::array<uint32_t, kMaxHuffmanValues>& 
     if (b < 0) break;
     weight[a] += weight[b];
     weight[b] = 0;
+    const auto gone = std::find(live.begin(), live.begin() + liveCount, b);
+    std::copy(gone + 1, live.begin() + liveCount, gone);
+    --liveCount;
     for (++codeSize[a]; next[a] >= 0; ++codeSize[a]) a = next[a];
     next[a] = b;
     for (++codeSize[b]; next[b] >= 0; ++codeSize[b]) b = next[b];

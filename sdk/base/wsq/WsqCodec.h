@@ -88,6 +88,11 @@ int ReadWsqInfo(std::span<const uint8_t> file, WsqInfo& info);
 // The decoded image: width x height grey bytes, top row first, unpadded.
 int DecodeWsq(std::span<const uint8_t> file, std::vector<uint8_t>& pixels, WsqInfo& info);
 
+// How many pixels DecodeWsq has set out to decode on the calling thread
+// (every frame it got to, whether its data then decoded or not): what reading
+// files has cost, for a reader of records that hold several to tell.
+uint64_t DecodedPixelsOnThisThread();
+
 // The texts of the comment segments ahead of the first block, in file order
 // (at most kMaxComments). Returns how many, or a negative status.
 inline constexpr size_t kMaxComments = 256;

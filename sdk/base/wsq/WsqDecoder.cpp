@@ -8,12 +8,15 @@
 #include "wsq/CodedData.h"
 #include "wsq/HuffmanCodes.h"
 #include "wsq/WsqCodec.h"
+#include "wsq/WsqScratch.h"
 #include "wsq/WsqSegments.h"
 #include "wsq/WsqTransform.h"
 #include "wsq/WsqTrees.h"
 
 namespace vela::wsq {
 namespace {
+
+thread_local uint64_t decodedPixels = 0;
 
 bool IsTableMarker(uint16_t marker) {
   return marker == kDtt || marker == kDqt || marker == kDht || marker == kCom;
@@ -32,24 +35,30 @@ int ReadUpToFrame(ByteCursor& cursor, DecoderTables& tables, FrameHeader& frame)
 }
 
 // The quantized coefficients of all blocks, in the order the blocks code
-// them. Values reach 65535 in magnitude, so they are held in 32 bits.
+// them, into room for at most one per pixel. Values reach 65535 in magnitude,
+// which a float holds exactly; so the transform's region buffer, free until
+// the transform, holds them.
 class CoefficientSink {
  public:
-  explicit CoefficientSink(std::vector<int32_t>& values) : values(values) {}
+  CoefficientSink(float* values, size_t room) : values(values), room(room) {}
 
   bool Zeros(uint32_t run) {
-    if (run > values.size() - next) return false;
+    if (run > room - next) return false;
+    std::fill_n(values + next, run, 0.0f);
     next += run;
     return true;
   }
   bool Value(int32_t value) {
-    if (next >= values.size()) return false;
-    values[next++] = value;
+    if (next >= room) return false;
+    values[next++] = float(value);
     return true;
   }
+  // How many coefficients the blocks coded; the rest of the subbands are 0.
+  size_t Count() const { return next; }
 
  private:
-  std::vector<int32_t>& values;
+  float* values;
+  size_t room;
   size_t next = 0;
 };
 
@@ -98,8 +107,7 @@ int DecodeBlock(ByteCursor& cursor, const HuffmanDecoder& decoder, CoefficientSi
 }
 
 // Blocks, and the table and comment segments before each, up to EOI.
-int DecodeBlocks(ByteCursor& cursor, DecoderTables& tables, std::vector<int32_t>& coefficients) {
-  CoefficientSink sink(coefficients);
+int DecodeBlocks(ByteCursor& cursor, DecoderTables& tables, CoefficientSink& sink) {
   for (;;) {
     uint16_t marker = 0;
     if (const int status = ReadMarker(cursor, marker); status != kOk) return status;
@@ -120,24 +128,27 @@ int DecodeBlocks(ByteCursor& cursor, DecoderTables& tables, std::vector<int32_t>
 }
 
 // Each coded subband takes its values from the coefficient stream in turn;
-// a value p stands for the centre of its bin.
-void Unquantize(const std::vector<int32_t>& coefficients, const QuantizationTable& table,
+// a value p stands for the centre of its bin. Every pixel of every subband is
+// written, so the image needs no clearing first: the subbands tile it.
+void Unquantize(const float* coefficients, size_t count, const QuantizationTable& table,
                 const SubbandTrees& trees, int32_t width, float* image) {
   size_t next = 0;
   const float centre = table.binCentre;
   for (int k = 0; k < kSubbands; ++k) {
     const float binWidth = table.binWidth[k];
-    if (binWidth == 0.0f) continue;
-    const float halfZero = table.zeroBin[k] / 2;
     const Rect& r = trees.subbands[k];
+    const float halfZero = table.zeroBin[k] / 2;
     for (int32_t y = r.y; y < r.y + r.height; ++y) {
       float* row = image + size_t(y) * size_t(width);
-      for (int32_t x = r.x; x < r.x + r.width && next < coefficients.size(); ++x) {
-        const int32_t p = coefficients[next++];
-        if (p > 0)
-          row[x] = (float(p) - centre) * binWidth + halfZero;
-        else if (p < 0)
-          row[x] = (float(p) + centre) * binWidth - halfZero;
+      if (binWidth == 0.0f) {
+        std::fill_n(row + r.x, r.width, 0.0f);
+        continue;
+      }
+      for (int32_t x = r.x; x < r.x + r.width; ++x) {
+        const float p = next < count ? coefficients[next++] : 0.0f;
+        row[x] = p > 0 ? (p - centre) * binWidth + halfZero
+                 : p < 0 ? (p + centre) * binWidth - halfZero
+                         : 0.0f;
       }
     }
   }
@@ -171,27 +182,28 @@ int DecodeWsq(std::span<const uint8_t> file, std::vector<uint8_t>& pixels, WsqIn
   FrameHeader frame;
   if (const int status = ReadUpToFrame(cursor, tables, frame); status != kOk) return status;
   const size_t count = size_t(frame.width) * size_t(frame.height);
+  decodedPixels += count;
 
-  std::vector<int32_t> coefficients;
+  const ThreadScratch scratch;
+  float* coefficients = nullptr;
   try {
-    coefficients.assign(count, 0);
+    coefficients = scratch->transform.region.Reserve(count);
   } catch (const std::bad_alloc&) {
     return kCoefficientsNoMemory;
   }
-  if (const int status = DecodeBlocks(cursor, tables, coefficients); status != kOk) return status;
+  CoefficientSink sink(coefficients, count);
+  if (const int status = DecodeBlocks(cursor, tables, sink); status != kOk) return status;
   if (!tables.quantization.defined) return kNoQuantizationTable;
   if (!tables.transformDefined) return kNoLowPassFilter;
 
   const SubbandTrees trees = BuildSubbandTrees(frame.width, frame.height);
   try {
-    std::vector<float> image(count, 0.0f);
-    Unquantize(coefficients, tables.quantization, trees, frame.width, image.data());
-    coefficients = {};
-    TransformScratch scratch;
-    InverseTransform(image.data(), frame.width, trees, SynthesisFilters(tables.transform),
-                     scratch);
+    float* image = scratch->image.Reserve(count);
+    Unquantize(coefficients, sink.Count(), tables.quantization, trees, frame.width, image);
+    InverseTransform(image, frame.width, trees, SynthesisFilters(tables.transform),
+                     scratch->transform);
     pixels.resize(count);
-    ToGreyLevels(image.data(), count, frame, pixels.data());
+    ToGreyLevels(image, count, frame, pixels.data());
   } catch (const std::bad_alloc&) {
     return kReconstructionNoMemory;
   }
@@ -200,6 +212,8 @@ int DecodeWsq(std::span<const uint8_t> file, std::vector<uint8_t>& pixels, WsqIn
   info.ppi = PpiOf(file);
   return kOk;
 }
+
+uint64_t DecodedPixelsOnThisThread() { return decodedPixels; }
 
 int ReadWsqComment(std::span<const uint8_t> file, std::vector<std::string>& texts) {
   texts.clear();

@@ -11,6 +11,7 @@
 #include "wsq/NistComment.h"
 #include "wsq/WsqCodec.h"
 #include "wsq/WsqQuantizer.h"
+#include "wsq/WsqScratch.h"
 #include "wsq/WsqTransform.h"
 #include "wsq/WsqTrees.h"
 #include "wsq/WsqWriter.h"
@@ -27,55 +28,123 @@ constexpr int32_t kLargestDirect = 74;
 constexpr int kDirectOffset = 180;
 constexpr uint64_t kLongestShortRun = 100;
 
-// Calls emit(symbol, extra, extraBits) for the symbols that code `values`.
-template <typename Emit>
-int ForEachSymbol(std::span<const int32_t> values, Emit emit) {
-  uint64_t run = 0;
-  auto flushRun = [&] {
+using Frequencies = std::array<uint32_t, kMaxHuffmanValues>;
+
+// A coded symbol and the bits that follow it, in one word: the symbol in
+// bits 0-7, how many extra bits in 8-15, the extra bits in 16-31.
+uint32_t Packed(int symbol, uint32_t extra, int extraBits) {
+  return uint32_t(symbol) | uint32_t(extraBits) << 8 | extra << 16;
+}
+
+// The symbols of one block as its coefficients come, counted as they are
+// listed: zero runs, direct values and escapes.
+class SymbolList {
+ public:
+  SymbolList(uint32_t* symbols, Frequencies& frequencies)
+      : symbols(symbols), frequencies(frequencies) {}
+
+  void Zeros(uint64_t count) { run += count; }
+  // False for a value too large for any escape.
+  bool Value(int32_t value) {
+    if (value == 0) {
+      ++run;
+      return true;
+    }
+    FlushRun();
+    if (value >= kSmallestDirect && value <= kLargestDirect) {
+      Emit(kDirectOffset + value, 0u, 0);
+      return true;
+    }
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : uint32_t(value);
+    if (magnitude > kLimit16) return false;
+    if (magnitude <= 0xFF)
+      Emit(value > 0 ? 101 : 102, magnitude, 8);
+    else
+      Emit(value > 0 ? 103 : 104, magnitude, 16);
+    return true;
+  }
+  void Finish() { FlushRun(); }
+  size_t Size() const { return size; }
+
+ private:
+  void FlushRun() {
     while (run > 0) {
       const uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(run, kLimit16));
       if (part <= kLongestShortRun)
-        emit(static_cast<int>(part), 0u, 0);
+        Emit(static_cast<int>(part), 0u, 0);
       else if (part <= 0xFF)
-        emit(105, part, 8);
+        Emit(105, part, 8);
       else
-        emit(106, part, 16);
+        Emit(106, part, 16);
       run -= part;
     }
-  };
-  for (int32_t value : values) {
-    if (value == 0) {
-      ++run;
-      continue;
-    }
-    flushRun();
-    if (value >= kSmallestDirect && value <= kLargestDirect) {
-      emit(kDirectOffset + value, 0u, 0);
-      continue;
-    }
-    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : uint32_t(value);
-    if (magnitude > kLimit16) return kCoefficientTooLarge;
-    if (magnitude <= 0xFF)
-      emit(value > 0 ? 101 : 102, magnitude, 8);
-    else
-      emit(value > 0 ? 103 : 104, magnitude, 16);
   }
-  flushRun();
+  void Emit(int symbol, uint32_t extra, int extraBits) {
+    ++frequencies[size_t(symbol)];
+    symbols[size++] = Packed(symbol, extra, extraBits);
+  }
+
+  uint32_t* symbols;
+  Frequencies& frequencies;
+  size_t size = 0;
+  uint64_t run = 0;
+};
+
+// Quantizes subband k into the list, rows top-down. Most coefficients of a
+// fingerprint fall in the zero bin; eight at a time are found there with one
+// test.
+bool QuantizeSubband(const float* image, int32_t width, const Rect& r, const BinIndexer& bins,
+                     SymbolList& list) {
+  constexpr int32_t kGroup = BinIndexer::kGroup;
+  for (int32_t y = r.y; y < r.y + r.height; ++y) {
+    const float* row = image + size_t(y) * size_t(width) + r.x;
+    int32_t x = 0;
+    for (; x + kGroup <= r.width; x += kGroup) {
+      if (bins.AllInZeroBin(row + x)) {
+        list.Zeros(kGroup);
+        continue;
+      }
+      for (int32_t k = 0; k < kGroup; ++k)
+        if (!list.Value(bins.Index(row[x + k]))) return false;
+    }
+    for (; x < r.width; ++x)
+      if (!list.Value(bins.Index(row[x]))) return false;
+  }
+  return true;
+}
+
+// Each block's symbols, and how often each symbol comes in the first block
+// and in the other two, which share a table.
+struct BlockSymbols {
+  std::array<std::span<const uint32_t>, kBlocks> blocks;
+  Frequencies first{};
+  Frequencies rest{};
+};
+int ListSymbols(const float* image, int32_t width, const SubbandTrees& trees,
+                const QuantizationTable& table, uint32_t* symbols, BlockSymbols& listed) {
+  size_t used = 0;
+  for (int b = 0; b < kBlocks; ++b) {
+    SymbolList list(symbols + used, b == 0 ? listed.first : listed.rest);
+    for (int k = kBlockStart[b]; k < kBlockStart[b + 1]; ++k) {
+      if (table.binWidth[k] == 0) continue;
+      const BinIndexer bins(table.binWidth[k], table.zeroBin[k]);
+      if (!QuantizeSubband(image, width, trees.subbands[k], bins, list)) return kCoefficientTooLarge;
+    }
+    list.Finish();
+    listed.blocks[b] = std::span<const uint32_t>(symbols + used, list.Size());
+    used += list.Size();
+  }
   return kOk;
 }
 
-using Frequencies = std::array<uint32_t, kMaxHuffmanValues>;
-
-int CountSymbols(std::span<const int32_t> values, Frequencies& frequencies) {
-  return ForEachSymbol(values, [&](int symbol, uint32_t, int) { ++frequencies[symbol]; });
-}
-
-void WriteBlock(std::span<const int32_t> values, const HuffmanEncoder& codes, OutputBuffer& out) {
+void WriteBlock(std::span<const uint32_t> symbols, const HuffmanEncoder& codes, OutputBuffer& out) {
   CodedDataWriter writer(out);
-  ForEachSymbol(values, [&](int symbol, uint32_t extra, int extraBits) {
+  for (uint32_t packed : symbols) {
+    const uint32_t symbol = packed & 0xFF;
+    const int extraBits = int(packed >> 8 & 0xFF);
     writer.Put(codes.code[symbol], codes.length[symbol]);
-    if (extraBits > 0) writer.Put(extra, extraBits);
-  });
+    if (extraBits > 0) writer.Put(packed >> 16, extraBits);
+  }
   writer.Finish();
 }
 
@@ -86,9 +155,31 @@ struct Normalisation {
   double rScale = 0;
 };
 Normalisation Normalise(const uint8_t* pixels, size_t count) {
+  // Sums, lowest and highest are kept per lane over fixed-length chunks, a
+  // shape the compiler vectorises; the lanes are joined once at the end.
+  constexpr size_t kLanes = 16, kChunk = 256;
   uint64_t sum = 0;
   uint8_t lowest = 255, highest = 0;
-  for (size_t i = 0; i < count; ++i) {
+  uint8_t lows[kLanes], highs[kLanes];
+  std::fill_n(lows, kLanes, uint8_t{255});
+  std::fill_n(highs, kLanes, uint8_t{0});
+  size_t i = 0;
+  for (; i + kChunk <= count; i += kChunk) {
+    uint16_t sums[kLanes] = {};  // at most 16 x 255 per lane
+    for (size_t j = 0; j < kChunk; j += kLanes)
+      for (size_t k = 0; k < kLanes; ++k) {
+        const uint8_t p = pixels[i + j + k];
+        sums[k] = static_cast<uint16_t>(sums[k] + p);
+        lows[k] = std::min(lows[k], p);
+        highs[k] = std::max(highs[k], p);
+      }
+    for (size_t k = 0; k < kLanes; ++k) sum += sums[k];
+  }
+  for (size_t k = 0; k < kLanes; ++k) {
+    lowest = std::min(lowest, lows[k]);
+    highest = std::max(highest, highs[k]);
+  }
+  for (; i < count; ++i) {
     sum += pixels[i];
     lowest = std::min(lowest, pixels[i]);
     highest = std::max(highest, pixels[i]);
@@ -97,24 +188,6 @@ Normalisation Normalise(const uint8_t* pixels, size_t count) {
   n.mShift = double(sum) / double(count);
   n.rScale = std::max(n.mShift - lowest, highest - n.mShift) / 128.0;
   return n;
-}
-
-// The coefficients of each block, in the order Quantize lists them.
-std::array<std::span<const int32_t>, kBlocks> SplitIntoBlocks(std::span<const int32_t> indices,
-                                                             const SubbandTrees& trees,
-                                                             const QuantizationTable& table,
-                                                             bool& sizesAgree) {
-  std::array<std::span<const int32_t>, kBlocks> blocks;
-  size_t start = 0;
-  for (int b = 0; b < kBlocks; ++b) {
-    const size_t size = CodedCoefficients(trees, table, kBlockStart[b], kBlockStart[b + 1]);
-    sizesAgree = start + size <= indices.size();
-    if (!sizesAgree) return {};
-    blocks[b] = indices.subspan(start, size);
-    start += size;
-  }
-  sizesAgree = start == indices.size();
-  return blocks;
 }
 
 // The NISTCOM list, then the caller's own comment when it is not one.
@@ -132,31 +205,32 @@ int WriteComments(const char* comment, int32_t width, int32_t height, int32_t pp
   return kOk;
 }
 
-std::vector<float> NormalisedImage(const uint8_t* pixels, size_t count, const FrameHeader& frame) {
-  std::vector<float> image(count);
-  for (size_t i = 0; i < count; ++i)
-    image[i] = frame.rScale == 0 ? 0.0f : (float(pixels[i]) - frame.mShift) / frame.rScale;
-  return image;
+void NormaliseInto(const uint8_t* pixels, size_t count, const FrameHeader& frame, float* image) {
+  if (frame.rScale == 0) {
+    std::fill_n(image, count, 0.0f);
+    return;
+  }
+  // A pixel has 256 values: each is worked out once, as the loop did.
+  const float shift = frame.mShift, scale = frame.rScale;
+  float normalised[256];
+  for (int v = 0; v < 256; ++v) normalised[v] = (float(v) - shift) / scale;
+  for (size_t i = 0; i < count; ++i) image[i] = normalised[pixels[i]];
 }
 
 // Huffman table 0 for the first block, table 1 for the other two, each
 // block behind its header.
-int WriteBlocks(const std::array<std::span<const int32_t>, kBlocks>& blocks, OutputBuffer& out) {
-  Frequencies first{}, rest{};
-  if (const int status = CountSymbols(blocks[0], first); status != kOk) return status;
-  for (int b = 1; b < kBlocks; ++b)
-    if (const int status = CountSymbols(blocks[b], rest); status != kOk) return status;
-  const HuffmanTable firstTable = OptimalHuffmanTable(first);
-  const HuffmanTable restTable = OptimalHuffmanTable(rest);
+int WriteBlocks(const BlockSymbols& listed, OutputBuffer& out) {
+  const HuffmanTable firstTable = OptimalHuffmanTable(listed.first);
+  const HuffmanTable restTable = OptimalHuffmanTable(listed.rest);
 
   WriteHuffmanTable(0, firstTable, out);
   WriteBlockHeader(0, out);
-  WriteBlock(blocks[0], EncoderFor(firstTable), out);
+  WriteBlock(listed.blocks[0], EncoderFor(firstTable), out);
   WriteHuffmanTable(1, restTable, out);
   const HuffmanEncoder restCodes = EncoderFor(restTable);
   for (int b = 1; b < kBlocks; ++b) {
     WriteBlockHeader(1, out);
-    WriteBlock(blocks[b], restCodes, out);
+    WriteBlock(listed.blocks[b], restCodes, out);
   }
   return kOk;
 }
@@ -181,24 +255,27 @@ int Encode(const uint8_t* pixels, int32_t width, int32_t height, int32_t ppi,
       status != kOk)
     return status;
 
-  std::vector<float> image = NormalisedImage(pixels, count, frame);
+  const ThreadScratch scratch;
+  float* image = scratch->image.Reserve(count);
+  NormaliseInto(pixels, count, frame, image);
   const SubbandTrees trees = BuildSubbandTrees(width, height);
-  TransformScratch scratch;
-  ForwardTransform(image.data(), width, trees, AnalysisFilters(transform), scratch);
+  ForwardTransform(image, width, trees, AnalysisFilters(transform), scratch->transform);
 
-  BinWidths widths = ComputeBinWidths(SubbandVariances(image.data(), width, trees), bitrate);
-  KeepIndicesCodable(image.data(), width, trees, widths);
+  BinWidths widths = ComputeBinWidths(SubbandVariances(image, width, trees), bitrate);
+  KeepIndicesCodable(image, width, trees, widths);
   QuantizationTable quantization;
   if (const int status = WriteQuantizationTable(widths, quantization, out); status != kOk)
     return status;
   for (uint8_t byte : frameBytes) out.Byte(byte);
 
-  const std::vector<int32_t> indices = Quantize(image.data(), width, trees, quantization);
-  image = {};
-  bool sizesAgree = false;
-  const auto blocks = SplitIntoBlocks(indices, trees, quantization, sizesAgree);
-  if (!sizesAgree) return kBlockSizesDiffer;
-  if (const int status = WriteBlocks(blocks, out); status != kOk) return status;
+  // A block has at most one symbol per coefficient.
+  const size_t coded = CodedCoefficients(trees, quantization, 0, kSubbands);
+  uint32_t* symbols = scratch->symbols.Reserve(std::max<size_t>(coded, 1));
+  BlockSymbols listed;
+  if (const int status = ListSymbols(image, width, trees, quantization, symbols, listed);
+      status != kOk)
+    return status;
+  if (const int status = WriteBlocks(listed, out); status != kOk) return status;
   out.Marker(kEoi);
   return out.Status();
 }

@@ -73,6 +73,23 @@ double Variance(const float* image, int32_t width, const Rect& r) {
   return (squares - sum * sum / n) / (n - 1);
 }
 
+// The largest |coefficient| of a subband; eight lanes over each row keep
+// it vectorised, and a maximum is the same whichever order finds it.
+double LargestMagnitude(const float* image, int32_t width, const Rect& r) {
+  constexpr int32_t kLanes = 8;
+  float lanes[kLanes] = {};
+  float largest = 0;
+  for (int32_t y = r.y; y < r.y + r.height; ++y) {
+    const float* row = image + size_t(y) * size_t(width) + r.x;
+    int32_t x = 0;
+    for (; x + kLanes <= r.width; x += kLanes)
+      for (int32_t k = 0; k < kLanes; ++k) lanes[k] = std::max(lanes[k], std::fabs(row[x + k]));
+    for (; x < r.width; ++x) largest = std::max(largest, std::fabs(row[x]));
+  }
+  for (float lane : lanes) largest = std::max(largest, lane);
+  return largest;
+}
+
 }  // namespace
 
 std::array<double, kCodedSubbands> SubbandVariances(const float* image, int32_t width,
@@ -131,11 +148,7 @@ void KeepIndicesCodable(const float* image, int32_t width, const SubbandTrees& t
   constexpr double kLargestIndex = 60000;
   for (int k = 0; k < kCodedSubbands; ++k) {
     if (widths.binWidth[k] == 0) continue;
-    const Rect& r = trees.subbands[k];
-    double largest = 0;
-    for (int32_t y = r.y; y < r.y + r.height; ++y)
-      for (int32_t x = r.x; x < r.x + r.width; ++x)
-        largest = std::max(largest, std::fabs(double(image[size_t(y) * size_t(width) + size_t(x)])));
+    const double largest = LargestMagnitude(image, width, trees.subbands[k]);
     if (largest / widths.binWidth[k] <= kLargestIndex) continue;
     widths.binWidth[k] = largest / kLargestIndex;
     widths.zeroBin[k] = kZeroBinRatio * widths.binWidth[k];
@@ -151,28 +164,9 @@ size_t CodedCoefficients(const SubbandTrees& trees, const QuantizationTable& tab
   return count;
 }
 
-std::vector<int32_t> Quantize(const float* image, int32_t width, const SubbandTrees& trees,
-                              const QuantizationTable& table) {
-  std::vector<int32_t> indices;
-  indices.reserve(CodedCoefficients(trees, table, 0, kSubbands));
-  for (int k = 0; k < kSubbands; ++k) {
-    const double binWidth = table.binWidth[k];
-    if (binWidth == 0) continue;
-    const double halfZero = table.zeroBin[k] / 2;
-    const Rect& r = trees.subbands[k];
-    for (int32_t y = r.y; y < r.y + r.height; ++y)
-      for (int32_t x = r.x; x < r.x + r.width; ++x) {
-        const double a = image[size_t(y) * size_t(width) + size_t(x)];
-        double index = 0;
-        if (a > halfZero)
-          index = std::floor((a - halfZero) / binWidth) + 1;
-        else if (a < -halfZero)
-          index = std::ceil((a + halfZero) / binWidth) - 1;
-        // Far beyond any escape; EncodeWsq refuses what does not fit.
-        indices.push_back(static_cast<int32_t>(std::fmax(std::fmin(index, 1e9), -1e9)));
-      }
-  }
-  return indices;
+BinIndexer::BinIndexer(double binWidth, double zeroBin)
+    : halfZero(zeroBin / 2), binWidth(binWidth), zeroBound(static_cast<float>(halfZero)) {
+  if (double(zeroBound) > halfZero) zeroBound = std::nextafter(zeroBound, 0.0f);
 }
 
 }  // namespace vela::wsq

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -39,9 +40,40 @@ void KeepIndicesCodable(const float* image, int32_t width, const SubbandTrees& t
 size_t CodedCoefficients(const SubbandTrees& trees, const QuantizationTable& table, int first,
                          int end);
 
-// The bin index of every coefficient of the coded subbands, subband by
-// subband, rows top-down, with the widths given as the file will hold them.
-std::vector<int32_t> Quantize(const float* image, int32_t width, const SubbandTrees& trees,
-                              const QuantizationTable& table);
+// The bin index of a coefficient of one subband, with the widths given as
+// the file holds them: floor(q) + 1 above the zero bin, ceil(q) - 1 below
+// it, far ones held to a billion (beyond any escape).
+class BinIndexer {
+ public:
+  BinIndexer(double binWidth, double zeroBin);
+  // Whether every one of the n values lies in the zero bin: a test in floats
+  // that agrees with the one in doubles, eight at a time.
+  bool AllInZeroBin(const float* values) const {
+    bool outside = false;
+    for (int k = 0; k < kGroup; ++k) outside |= std::fabs(values[k]) > zeroBound;
+    return !outside;
+  }
+  int32_t Index(double a) const {
+    // On either side q has the sign that makes floor or ceil a truncation.
+    if (a > halfZero) {
+      const double q = (a - halfZero) / binWidth;
+      return q >= kFarIndex ? int32_t(kFarIndex) : int32_t(q) + 1;
+    }
+    if (a < -halfZero) {
+      const double q = (a + halfZero) / binWidth;
+      return q <= -kFarIndex ? -int32_t(kFarIndex) : int32_t(q) - 1;
+    }
+    return 0;
+  }
+  static constexpr int kGroup = 8;
+
+ private:
+  static constexpr double kFarIndex = 1e9;
+  double halfZero;
+  double binWidth;
+  // The largest float not above halfZero: |a| > zeroBound in floats exactly
+  // when |a| > halfZero in doubles.
+  float zeroBound;
+};
 
 }  // namespace vela::wsq

@@ -41,22 +41,42 @@ void ExtendLine(float* ext, int32_t n, int half, bool coefficients) {
   }
 }
 
-// target[i] = the sum over j of taps[j] x lines[j][i], for i < n. Eight
-// sums at a time stay in registers (a fixed count the compiler vectorises)
-// while the lines are read in order.
+// Four floats operated on together; each lane's arithmetic is that of one
+// float, so results are those of the plain loop.
+typedef float Float4 __attribute__((vector_size(16)));
+
+// target[x0 .. x0 + 4 kVectors) = the sum over j of taps[j] x lines[j][x],
+// each sum taken in the order of j, in registers while the lines are read
+// in order.
+template <int kVectors>
+void SumScaledLanes(float* target, const float* const* lines, const float* taps, int count,
+                    int32_t x0) {
+  Float4 sums[kVectors];
+#pragma GCC unroll 8
+  for (int v = 0; v < kVectors; ++v) sums[v] = Float4{};
+  for (int j = 0; j < count; ++j) {
+    const Float4 tap = {taps[j], taps[j], taps[j], taps[j]};
+    const float* from = lines[j] + x0;
+    // Unrolled, so that the sums are registers rather than memory.
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) {
+      Float4 values;
+      std::memcpy(&values, from + 4 * v, sizeof values);
+      sums[v] += tap * values;
+    }
+  }
+#pragma GCC unroll 8
+  for (int v = 0; v < kVectors; ++v) std::memcpy(target + x0 + 4 * v, &sums[v], sizeof sums[v]);
+}
+
+// target[i] = the sum over j of taps[j] x lines[j][i], for i < n. Each
+// lane's sum waits on its previous addition, so 32 lanes at a time keep
+// enough independent sums going to hide that wait.
 void SumScaledLines(float* target, const float* const* lines, const float* taps, int count,
                     int32_t n) {
-  constexpr int32_t kLanes = 8;
   int32_t x0 = 0;
-  for (; x0 + kLanes <= n; x0 += kLanes) {
-    float sums[kLanes] = {};
-    for (int j = 0; j < count; ++j) {
-      const float tap = taps[j];
-      const float* from = lines[j] + x0;
-      for (int32_t x = 0; x < kLanes; ++x) sums[x] += tap * from[x];
-    }
-    for (int32_t x = 0; x < kLanes; ++x) target[x0 + x] = sums[x];
-  }
+  for (; x0 + 32 <= n; x0 += 32) SumScaledLanes<8>(target, lines, taps, count, x0);
+  for (; x0 + 4 <= n; x0 += 4) SumScaledLanes<1>(target, lines, taps, count, x0);
   for (; x0 < n; ++x0) {
     float sum = 0;
     for (int j = 0; j < count; ++j) sum += taps[j] * lines[j][x0];
@@ -173,7 +193,7 @@ void AnalyseColumns(float* image, int32_t width, const Split& split, const Phase
                     TransformScratch& scratch) {
   const Rect& r = split.region;
   const Halves halves = HalfOffsets(r.height, split.invertY);
-  float* copy = scratch.region.data();
+  float* copy = scratch.region.Data();
   for (int32_t y = 0; y < r.height; ++y)
     std::memcpy(copy + size_t(y) * size_t(r.width), image + size_t(r.y + y) * size_t(width) + r.x,
                 sizeof(float) * size_t(r.width));
@@ -187,7 +207,7 @@ void SynthesiseColumns(float* image, int32_t width, const Split& split,
                        const PhaseFilters& filters, TransformScratch& scratch) {
   const Rect& r = split.region;
   const Halves halves = HalfOffsets(r.height, split.invertY);
-  float* interleaved = scratch.region.data();
+  float* interleaved = scratch.region.Data();
   for (int32_t p = 0; p < r.height; ++p)
     std::memcpy(interleaved + size_t(p) * size_t(r.width),
                 image + size_t(r.y + PlaceOf(p, halves)) * size_t(width) + r.x,
@@ -201,7 +221,7 @@ void SynthesiseColumns(float* image, int32_t width, const Split& split,
 void PrepareScratch(const SubbandTrees& trees, const PhaseFilters& filters,
                     TransformScratch& scratch) {
   const Rect& whole = trees.splits[0].region;
-  scratch.region.resize(size_t(whole.width) * size_t(whole.height));
+  scratch.region.Reserve(size_t(whole.width) * size_t(whole.height));
   scratch.line.resize(4 * (size_t(std::max(whole.width, whole.height)) + 2 * size_t(filters.half) + 2));
 }
 

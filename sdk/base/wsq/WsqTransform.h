@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wsq/WsqFormat.h"
+#include "wsq/WsqScratch.h"
 #include "wsq/WsqTrees.h"
 
 namespace vela::wsq {
@@ -24,11 +25,6 @@ PhaseFilters AnalysisFilters(const TransformTable& table);
 // Synthesis: the alternating-sign filters that undo AnalysisFilters.
 PhaseFilters SynthesisFilters(const TransformTable& table);
 
-// Buffers that one transform call reuses for every line.
-struct TransformScratch {
-  std::vector<float> region;
-  std::vector<float> line;
-};
 
 // image holds width x height values, rows top-down, no padding.
 void ForwardTransform(float* image, int32_t width, const SubbandTrees& trees,

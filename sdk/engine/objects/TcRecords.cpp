@@ -22,6 +22,14 @@ void ReadFloats(const uint8_t* at, float* values, size_t count) {
   for (size_t i = 0; i < count; ++i) values[i] = ReadLe<float>(at + 4 * i);
 }
 
+// The image quality of a stored impression. The library only saves qualities
+// it measured, so anything else (NaN, out of range) is a damaged template that
+// would otherwise surface through every mean taken over it.
+float CheckedQuality(float p1) {
+  if (!IsImageQuality(p1)) throw base::exceptions::invalid_argument();
+  return p1;
+}
+
 }  // namespace
 
 std::vector<uint8_t> IdsPayload(const TemplateIds& ids) {
@@ -59,7 +67,7 @@ ImageInfo ReadImageRecords(const std::vector<uint8_t>& image, const std::vector<
   const uint8_t* p = TcPayload(image, kImageSize).data();
   ImageInfo info;
   ReadFloats(p + 1, info.parameters.data(), 4);
-  info.p1 = ReadLe<float>(p + 17);
+  info.p1 = CheckedQuality(ReadLe<float>(p + 17));
   info.p2 = ReadLe<float>(p + 21);
   if (extra) {
     const uint8_t* q = TcPayload(*extra, kImageExtraSize).data();
@@ -67,6 +75,13 @@ ImageInfo ReadImageRecords(const std::vector<uint8_t>& image, const std::vector<
     info.full = true;
   }
   return info;
+}
+
+bool IsImageQuality(float p1) { return p1 >= kLowestQuality && p1 <= kHighestQuality; }
+
+void CheckImageQualities(const std::vector<std::vector<uint8_t>>& images) {
+  for (const std::vector<uint8_t>& image : images)
+    if (image.size() >= kImageSize) CheckedQuality(ReadLe<float>(image.data() + 17));
 }
 
 Version1Ids ReadVersion1Ids(const std::vector<uint8_t>& payload) {
@@ -77,7 +92,7 @@ Version1Ids ReadVersion1Ids(const std::vector<uint8_t>& payload) {
 ImageInfo ReadVersion1ImageInfo(const std::vector<uint8_t>& payload) {
   const uint8_t* p = TcPayload(payload, kVersion1ImageSize).data();
   ImageInfo info;
-  info.p1 = float(p[0]);
+  info.p1 = CheckedQuality(float(p[0]));
   info.p2 = float(ReadLe<int16_t>(p + 1));
   ReadFloats(p + 3, info.parameters.data(), 4);
   return info;

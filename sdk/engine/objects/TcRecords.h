@@ -23,12 +23,21 @@ std::vector<uint8_t> IdsPayload(const TemplateIds& ids);
 std::vector<uint8_t> ImagePayload(int32_t fingerCode, const ImageInfo& info);
 std::vector<uint8_t> ImageExtraPayload(const ImageInfo& info);
 
+// An impression's image quality (P1) runs from 0 to 100; NaN is none.
+inline constexpr float kLowestQuality = 0.0f;
+inline constexpr float kHighestQuality = 100.0f;
+bool IsImageQuality(float p1);
+
 // Readers; each reads only within its payload and throws invalid_argument
-// when the payload is shorter than its fields.
+// when the payload is shorter than its fields or holds a quality that is not
+// one.
 TemplateIds ReadIds(const std::vector<uint8_t>& payload);
 uint8_t ReadImageFingerCode(const std::vector<uint8_t>& payload);
 // From a tag-2 record and, when given, the tag-3 record that goes with it.
 ImageInfo ReadImageRecords(const std::vector<uint8_t>& image, const std::vector<uint8_t>* extra);
+// Throws invalid_argument when a tag-2 record long enough to hold a quality
+// holds one that is not (shorter records are left to the readers).
+void CheckImageQualities(const std::vector<std::vector<uint8_t>>& images);
 
 // Version 1: tag 1 carries the finger code too; tag 2 is the short form.
 struct Version1Ids {

@@ -44,6 +44,7 @@ TcValues ApplyVersion2(const TcPart& tc) {
   if (!ids.empty()) values.ids = ReadIds(ids.front());
   const auto& images = tc.Records(sf::kTagImage);
   const auto& extras = tc.Records(sf::kTagImageExtra);
+  CheckImageQualities(images);
   if (!extras.empty() && extras.size() != images.size()) return values;
   if (images.empty()) return values;
   values.fingerCode = ReadImageFingerCode(images.front());

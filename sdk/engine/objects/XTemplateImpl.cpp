@@ -170,6 +170,8 @@ smart_ptr<XTemplate> Create_XTemplate(smart_ptr<vela::base::InputStream> stream)
   } else if (form.tc.version == 2) {
     const auto& idRecords = form.tc.Records(saved_form::kTagIds);
     if (!idRecords.empty()) ids = ReadIds(idRecords.front());
+    // A damaged quality refuses the template; other faults only cost it its fingers.
+    CheckImageQualities(form.tc.Records(saved_form::kTagImage));
     fingers = FingersOrNone([&] { return Version2Fingers(form); });
   } else {
     throw vela::base::exceptions::invalid_argument();

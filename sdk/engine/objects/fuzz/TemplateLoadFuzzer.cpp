@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the template readers. Whatever they accept must
-// save, read back and save again to the same bytes; whatever they refuse must
-// be refused with one of the library's exceptions.
+// save, read back and save again to the same bytes and hold image qualities of
+// 0 to 100 only; whatever they refuse must be refused with one of the
+// library's exceptions.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -27,11 +28,45 @@ smart_ptr<InputStream> StreamOf(const uint8_t* data, size_t size) {
   return Create_MemoryStream(data, int32_t(size));
 }
 
+void CheckQuality(float quality) {
+  if (!(quality >= 0.0f && quality <= 100.0f)) std::abort();
+}
+
+// Calls get() and checks the quality it returns, unless there is none.
+template <class Get>
+void CheckQualityOf(Get get) {
+  float quality = 0;
+  try {
+    quality = get();
+  } catch (const vela::base::exceptions::not_supported&) {
+    return;
+  }
+  CheckQuality(quality);
+}
+
+void CheckQualities(const smart_ptr<vela::math::Template>& t) {
+  CheckQualityOf([&] { return t->GetImageInfo()->GetP1(); });
+}
+
+void CheckQualities(const smart_ptr<vela::math::XTemplate>& t) {
+  const smart_ptr<vela::math::FingerRecordList> fingers = t->GetFingers();
+  for (int32_t f = 0; fingers && f < fingers->Count(); ++f) {
+    const smart_ptr<vela::math::FingerRecord> finger = fingers->GetByIndex(f);
+    const smart_ptr<vela::math::ImpressionRecordList> impressions = finger->GetImpressions();
+    for (int32_t i = 0; impressions && i < impressions->Count(); ++i)
+      CheckQualityOf([&] { return impressions->GetByIndex(i)->GetImageInfo()->GetP1(); });
+    CheckQualityOf([&] { return finger->GetMeanQuality(); });
+  }
+  CheckQualityOf([&] { return t->GetMeanQuality(); });
+}
+
 template <class Read>
 void CheckStable(Read read, const uint8_t* data, size_t size) {
   std::vector<uint8_t> first;
   try {
-    first = Saved(read(StreamOf(data, size)));
+    const auto loaded = read(StreamOf(data, size));
+    CheckQualities(loaded);
+    first = Saved(loaded);
   } catch (const vela::base::exceptions::base_exception&) {
     return;
   }

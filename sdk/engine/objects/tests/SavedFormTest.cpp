@@ -2,7 +2,9 @@
 // back, and what it makes of older and hand-made streams.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "FakeEngine.h"
 #include "TemplateFixtures.h"
@@ -221,6 +223,78 @@ TEST(SavedForm, SaveRefusesABlockWhoseSizeWordIsWrong) {
   EXPECT_THROW(MakeTemplate({150, 14}, 1, block, nullptr)->Save(stream), ex::invalid_argument);
   EXPECT_EQ(stream->Size(), 0);
   EXPECT_THROW(MakeTemplate({150, 14}, 1, block, nullptr)->Save({}), ex::invalid_argument);
+}
+
+// The image quality (P1) of a stored impression runs from 0 to 100; both
+// readers refuse a template that holds any other, in every form that carries it.
+TEST(SavedForm, AQualityOutsideZeroToHundredRefusesTheTemplate) {
+  FakeEngine engine;
+  const std::vector<uint8_t> block = MakeType150Block({5});
+  const auto version2 = [&](float p1, bool full, bool secondRecord) {
+    const std::vector<uint8_t> good = Concat(Concat({5}, FloatBytes({1, 2, 3, 4})), FloatBytes({60, 1}));
+    const std::vector<uint8_t> image = Concat(Concat({5}, FloatBytes({1, 2, 3, 4})), FloatBytes({p1, 1}));
+    TcBuilder tc(2);
+    tc.Record(1, {150, 0, 14, 0});
+    if (secondRecord) tc.Record(2, good);
+    tc.Record(2, image);
+    if (full) {
+      tc.Record(3, IntBytes({1, 2, 3, 4, 5, 6}));
+      if (secondRecord) tc.Record(3, IntBytes({1, 2, 3, 4, 5, 6}));
+    }
+    return Concat(block, tc.End());
+  };
+  const auto version1 = [&](uint8_t p1) {
+    return Concat(block, TcBuilder(1)
+                             .Record(1, {150, 0, 14, 0, 5})
+                             .Record(2, Concat({p1, 2, 0}, FloatBytes({1, 2, 3, 4})))
+                             .End());
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool valid;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float justAbove = std::nextafter(100.0f, 200.0f);  // 100.000008
+  const std::vector<Case> cases = {
+      {"full, 0", version2(0, true, false), true},
+      {"full, 100", version2(100, true, false), true},
+      {"short, 57.5", version2(57.5f, false, false), true},
+      {"full, NaN", version2(nan, true, false), false},
+      {"full, -1.3e38", version2(-1.3e38f, true, false), false},
+      {"full, 100.000008", version2(justAbove, true, false), false},
+      {"short, -0.5", version2(-0.5f, false, false), false},
+      {"short, infinity", version2(std::numeric_limits<float>::infinity(), false, false), false},
+      {"second impression, NaN", version2(nan, true, true), false},
+      {"version 1, 100", version1(100), true},
+      {"version 1, 101", version1(101), false},
+      {"version 1, 255", version1(255), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.valid) {
+      EXPECT_THROW(Load(c.bytes), ex::invalid_argument);
+      EXPECT_THROW(Create_XTemplate(InputOf(c.bytes)), ex::invalid_argument);
+      continue;
+    }
+    const smart_ptr<Template> t = Load(c.bytes);
+    const float p1 = t->GetImageInfo()->GetP1();
+    EXPECT_TRUE(p1 >= 0 && p1 <= 100) << p1;
+    const smart_ptr<XTemplate> x = Create_XTemplate(InputOf(c.bytes));
+    EXPECT_EQ(x->GetMeanQuality(), p1);
+  }
+}
+
+// Image records that do not pair with their extras are not read, but a
+// damaged quality among them still tells of a damaged template.
+TEST(SavedForm, ADamagedQualityInUnreadImageRecordsRefusesTheTemplate) {
+  FakeEngine engine;
+  const std::vector<uint8_t> image =
+      Concat(Concat({5}, FloatBytes({1, 2, 3, 4})), FloatBytes({std::numeric_limits<float>::quiet_NaN(), 1}));
+  const std::vector<uint8_t> bytes =
+      Concat(MakeType150Block({5}), TcBuilder(2).Record(2, image).Record(2, image).Record(3, IntBytes({1, 2, 3, 4, 5, 6})).End());
+  EXPECT_THROW(Load(bytes), ex::invalid_argument);
+  EXPECT_THROW(Create_XTemplate(InputOf(bytes)), ex::invalid_argument);
 }
 
 TEST(CheckBiometricData, StampsTheCodeByType) {
