@@ -127,5 +127,59 @@ TEST_F(RoundTrip, DeletingPointsKeepsTheLastOne) {
   EXPECT_EQ(one, SaveText());
 }
 
+// --- a picture's grid
+
+TEST_F(RoundTrip, AGridOnAFastBufferWithoutGraphicReadsBack) {
+  auto* p = Shape<TVexaPicture>({1000, 1000, 5000, 5000}, "p");
+  p->Picture().SetFastBuffer(true);
+  p->Picture().SetColumns(3);
+  p->Picture().SetRows(2);
+  ASSERT_EQ(p->Picture().GetColumns(), 3);
+  const std::string text = SaveText();
+  EXPECT_LT(text.find("FastBuffer"), text.find("Columns")) << "written in an order the reader takes";
+  EXPECT_EQ(text, Reloaded());
+}
+
+// Files written before the grid came after FastBuffer still read with their grid.
+TEST_F(RoundTrip, AGridWrittenBeforeFastBufferReadsBack) {
+  LoadText(
+      "document Document\r\n"
+      "  object Layer1: TVexaLayer\r\n"
+      "    ID = 2\r\n"
+      "  end\r\n"
+      "  object Scheme1: TVexaScheme\r\n"
+      "    Default = True\r\n"
+      "    ID = 3\r\n"
+      "    object p: TVexaPicture\r\n"
+      "      Height = 4000\r\n"
+      "      ID = 4\r\n"
+      "      Layer = Layer1\r\n"
+      "      property Picture\r\n"
+      "        Columns = 3\r\n"
+      "        Rows = 2\r\n"
+      "        FastBuffer = True\r\n"
+      "      end\r\n"
+      "      Width = 4000\r\n"
+      "    end\r\n"
+      "  end\r\n"
+      "end\r\n");
+  auto* p = dynamic_cast<TVexaPicture*>(panel.GetActiveScheme()->FindChildByName("p"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Picture().GetFastBuffer());
+  EXPECT_EQ(p->Picture().GetColumns(), 3);
+  EXPECT_EQ(p->Picture().GetRows(), 2);
+}
+
+TEST_F(RoundTrip, UndoOfFastBufferAndGridGivesBothBack) {
+  auto* p = Shape<TVexaPicture>({1000, 1000, 5000, 5000}, "p");
+  p->Picture().SetFastBuffer(true);
+  p->Picture().SetColumns(3);
+  const std::string grid = SaveText();
+  history().Clear();
+  p->Picture().SetFastBuffer(false);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_EQ(grid, SaveText());
+}
+
 }  // namespace
 }  // namespace pv::graphics
