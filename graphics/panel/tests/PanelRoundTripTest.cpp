@@ -181,5 +181,28 @@ TEST_F(RoundTrip, UndoOfFastBufferAndGridGivesBothBack) {
   EXPECT_EQ(grid, SaveText());
 }
 
+// --- an auto-sized text
+
+TEST_F(RoundTrip, AnEmptyAutoSizedTextUndoesAPenChangeToItsSize) {
+  auto* t = Shape<TVexaText>({1000, 1000, 9000, 5000}, "t");
+  t->Text().SetText("");
+  t->SetAutoSize(true);
+  const std::string before = SaveText();
+  history().Clear();
+  const int start = history().ActionIndex();
+  t->Pen().SetStyle(canvas::PenStyle::Solid);
+  t->Pen().SetWidth(3000);
+  const std::string after = SaveText();
+  const int end = history().ActionIndex();
+  ASSERT_NE(before, after);
+  for (int round = 0; round < 2; ++round) {
+    while (history().ActionIndex() > start) ASSERT_TRUE(history().Undo());
+    EXPECT_EQ(before, SaveText());
+    while (history().ActionIndex() < end) ASSERT_TRUE(history().Redo());
+    EXPECT_EQ(after, SaveText());
+  }
+  EXPECT_EQ(after, Reloaded());
+}
+
 }  // namespace
 }  // namespace pv::graphics
