@@ -204,5 +204,43 @@ TEST_F(RoundTrip, AnEmptyAutoSizedTextUndoesAPenChangeToItsSize) {
   EXPECT_EQ(after, Reloaded());
 }
 
+// --- the Default scheme
+
+int DefaultSchemes(TVexaPanel& panel) {
+  int count = 0;
+  for (int i = 0; i < panel.Schemes().GetCount(); ++i) {
+    if (static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(i))->GetDefault()) ++count;
+  }
+  return count;
+}
+
+TEST_F(RoundTrip, DeletingTheDefaultSchemeHandsDefaultOn) {
+  auto* second = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
+  auto* third = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
+  auto* first = static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(0));
+  ASSERT_TRUE(first->GetDefault());
+  history().Clear();
+  const std::string before = SaveText();
+  first->Free();
+  EXPECT_EQ(DefaultSchemes(panel), 1);
+  EXPECT_TRUE(second->GetDefault());
+  const std::string deleted = SaveText();
+  EXPECT_EQ(deleted, Reloaded());
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(history().Undo());
+    EXPECT_EQ(before, SaveText());
+    EXPECT_EQ(DefaultSchemes(panel), 1);
+    ASSERT_TRUE(history().Redo());
+    EXPECT_EQ(deleted, SaveText());
+  }
+  // Default on another scheme, then undone: the one Default goes back.
+  third->SetDefault(true);
+  EXPECT_EQ(DefaultSchemes(panel), 1);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_EQ(deleted, SaveText());
+  EXPECT_TRUE(second->GetDefault());
+  EXPECT_FALSE(third->GetDefault());
+}
+
 }  // namespace
 }  // namespace pv::graphics
