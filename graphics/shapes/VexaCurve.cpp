@@ -409,7 +409,7 @@ void TVexaCurve::Notify(TVexaNotify code) {
 
 int TVexaCurve::InsertNodes(int index, std::span<const TPoint> points, std::span<const uint8_t> types) {
   const int n = GetPointsCount();
-  if (index < 0 || index > n) return -1;
+  if (index < 0 || index > n || !LayerMoveable()) return -1;
   if (index < n && types_[static_cast<size_t>(index)] == ptControl) return -1;
   TPointsStep step(*this);
   BeginPointsChange();
@@ -476,7 +476,7 @@ void TVexaCurve::DeletePoint(int index) {
 }
 
 int TVexaCurve::InsertPointAtPos(TPoint position) {
-  if (points_.empty()) return -1;
+  if (points_.empty() || !LayerMoveable()) return -1;
   const TPoint p = PixelToLocal(position);
   double tolerance = 4000.0;
   if (IVexaPanel* panel = Owner()) {
@@ -497,7 +497,7 @@ int TVexaCurve::InsertPointAtPos(TPoint position) {
 }
 
 bool TVexaCurve::EditPoints(int operation, const std::vector<uint8_t>* selection, TPoint delta) {
-  if (!selection) return false;
+  if (!selection || !LayerMoveable()) return false;
   TPointsStep step(*this);
   BeginPointsChange();
   Invalidate();
@@ -512,6 +512,7 @@ uint32_t TVexaCurve::GetEditPointsCaps(const std::vector<uint8_t>* selection) co
 }
 
 bool TVexaCurve::FlattenPoints(double tolerance) {
+  if (!LayerMoveable()) return false;
   TPointsStep step(*this);
   BeginPointsChange();
   TPointArray points = points_;

@@ -63,7 +63,8 @@ class TVexaCurve : public TVexaControl {
   // Point editing.
   int InsertPoint(int index, TPoint point) override;
   int InsertCurvePoint(int index, TPoint node, TPoint control1, TPoint control2) override;
-  // Refused on a locked layer and for the curve's last point.
+  // Every edit of the points is refused on a layer that is not Moveable or is ReadOnly;
+  // DeletePoint also for the curve's last point.
   void DeletePoint(int index) override;
   int InsertPointAtPos(TPoint position) override;
   bool EditPoints(int operation, const std::vector<uint8_t>* selection, TPoint delta) override;

@@ -105,6 +105,10 @@ TEST_F(RoundTrip, PointsOfACurveOnAReadOnlyLayerStay) {
   c->SetPoint(1, {5000, 5000});
   c->SetPointType(1, ptEndNodeClose);
   c->DeletePoint(1);
+  c->InsertPoint(1, {500, 500});
+  c->InsertPointAtPos({20, 20});
+  const std::vector<uint8_t> all{1, 1};
+  c->EditPoints(5, &all, {});
   EXPECT_EQ(before, SaveText());
   EXPECT_EQ(history().Count(), 0);
 }
