@@ -10,6 +10,7 @@
 #include "document/Schemes.h"
 #include "document/ServiceControls.h"
 #include "panel/VexaGraphics.h"
+#include "panel/tests/EditSequence.h"
 #include "panel/tests/PanelFixture.h"
 #include "paths/PathTypes.h"
 #include "props/PenProps.h"
@@ -129,6 +130,17 @@ TEST_F(RoundTrip, DeletingPointsKeepsTheLastOne) {
   EXPECT_EQ(c->GetPointsCount(), 2);
   ASSERT_TRUE(history().Redo());
   EXPECT_EQ(one, SaveText());
+}
+
+// Shrunk random sequences: a figure's end node followed by one control point and a node
+// reads as a closing curve, whose types the closed flag then rewrote on redo.
+TEST(RoundTripSequences, AClosingCurveOfOneControlPointIsRefused) {
+  using namespace test;
+  const TEditSequence rawTypes{{{TEditKind::AddControl, 4, 0, 0, 0}}, {{TEditKind::SetMixedPoints, 0, 426, 314, 935}}};
+  EXPECT_EQ("", RunEditSequence(rawTypes));
+  const TEditSequence oneType{{{TEditKind::AddControl, 6, 0, 0, 0}},
+                              {{TEditKind::SetMixedPoints, 0, 767, 941, 963}, {TEditKind::SetPointType, 0, 0, 670, 0}}};
+  EXPECT_EQ("", RunEditSequence(oneType));
 }
 
 // --- a picture's grid
