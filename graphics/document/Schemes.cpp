@@ -79,6 +79,21 @@ void TVexaCustomScheme::ControlDestroy() {
     for (TVexaControl* c : referring) c->SetReference(nullptr);
   }
   TVexaControl::ControlDestroy();
+  HandDefaultOn();
+}
+
+// Inside the destruction's own step (opened by the base teardown), so that undo gives
+// Default back to this scheme.
+void TVexaCustomScheme::HandDefaultOn() {
+  if (!GetDefault() || !GetParent()) return;
+  TVexaControl& root = *GetParent();
+  for (int i = 0; i < root.GetCount(); ++i) {
+    auto* heir = dynamic_cast<TVexaCustomScheme*>(root.GetChild(i));
+    if (!heir || heir == this || heir->HasState(csDestroying)) continue;
+    // The heir's change takes Default from this scheme.
+    heir->SetDefault(true);
+    return;
+  }
 }
 
 void TVexaCustomScheme::PropChanged(TCustomProp& prop) {

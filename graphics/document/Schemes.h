@@ -32,6 +32,10 @@ class TVexaCustomScheme : public TVexaServiceControl {
   void PropStored(TCustomProp& prop, std::string_view subName, bool& stored) override;
 
  private:
+  // A Default scheme that goes makes the first other scheme the Default one: a document
+  // with schemes always has exactly one.
+  void HandDefaultOn();
+
   TPropPtr<TBoolProp> default_;
 };
 

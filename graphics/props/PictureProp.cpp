@@ -6,17 +6,21 @@
 #include "paint/ClipHelpers.h"
 #include "picture/Graphics.h"
 #include "props/LinkedFile.h"
+#include "props/PropList.h"
 
 namespace pv::graphics {
 
 namespace {
 
-enum PictureSub { kGraphic, kColumns, kRows, kMasked, kMaskColor, kLinkName, kFastBuffer };
+// In the order they are written. The grid comes last, after everything that decides whether
+// the picture takes one (a bitmap, read or linked, or the fast buffer): a reader that applies
+// the lines in turn then takes it. Older files wrote it second; see SetGrid.
+enum PictureSub { kGraphic, kMasked, kMaskColor, kLinkName, kFastBuffer, kColumns, kRows };
 
 constexpr TPublishedInfo kPictureInfos[] = {
-    {"Graphic", TPropKind::Binary}, {"Columns", TPropKind::Plain},  {"Rows", TPropKind::Plain},
-    {"Masked", TPropKind::Plain},   {"MaskColor", TPropKind::Plain}, {"LinkName", TPropKind::Plain},
-    {"FastBuffer", TPropKind::Plain}};
+    {"Graphic", TPropKind::Binary},   {"Masked", TPropKind::Plain},     {"MaskColor", TPropKind::Plain},
+    {"LinkName", TPropKind::Plain},   {"FastBuffer", TPropKind::Plain}, {"Columns", TPropKind::Plain},
+    {"Rows", TPropKind::Plain}};
 
 constexpr const char* kBufferedText = "Can't change buffered picture";
 
@@ -65,7 +69,11 @@ void TPictureProp::PictureChanged() {
 }
 
 void TPictureProp::SetGrid(int32_t& field, int32_t value) {
-  if (value < 1 || (!IsBitmap() && !fastBufferOn_)) return;
+  if (value < 1) return;
+  // A grid read from a text was one the picture held when it was written, though older
+  // files hold it before the FastBuffer line that lets a picture without a bitmap take it.
+  const bool reading = OwnerList() && OwnerList()->Reading();
+  if (!IsBitmap() && !fastBufferOn_ && !reading) return;
   ChangeValue(field, value);
 }
 

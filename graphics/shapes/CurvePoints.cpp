@@ -67,16 +67,34 @@ bool GetPointBounds64(std::span<const TPoint> points, TPointBounds64& bounds) {
   return true;
 }
 
+namespace {
+
+bool IsReadablePath(std::span<const uint8_t> types, bool pairedClosings) {
+  if (types.empty()) return true;
+  if (std::any_of(types.begin(), types.end(), [](uint8_t t) { return t > ptControl; })) return false;
+  // The figures depend on the types alone.
+  const TPointArray points(types.size());
+  const TPathFigureInfos infos = BuildFigureInfos(points, types);
+  // Points after the last figure's end would belong to no figure.
+  if (infos.figures.empty() || infos.figures.back().last != static_cast<int32_t>(types.size()) - 1) return false;
+  return std::all_of(infos.figures.begin(), infos.figures.end(), [&](const TPathFigureInfo& f) {
+    // The figure's end node takes the next two points as its closing curve when the first of
+    // them is a control point, whatever the second is.
+    if (pairedClosings && f.last != f.lastNode && types[static_cast<size_t>(f.last)] != ptControl) return false;
+    return IsWalkableFigure(types, f);
+  });
+}
+
+}  // namespace
+
+bool IsValidPathTypes(std::span<const uint8_t> types) { return IsReadablePath(types, true); }
+
 bool IsValidCurvePath(std::span<const TPoint> points, std::span<const uint8_t> types) {
   if (points.size() != types.size()) return false;
   if (points.empty()) return true;
-  if (std::any_of(types.begin(), types.end(), [](uint8_t t) { return t > ptControl; })) return false;
-  const TPathFigureInfos infos = BuildFigureInfos(points, types);
-  // Points after the last figure's end would belong to no figure.
-  if (infos.figures.empty() || infos.figures.back().last != static_cast<int32_t>(points.size()) - 1) return false;
-  for (const TPathFigureInfo& f : infos.figures) {
-    if (!IsWalkableFigure(types, f)) return false;
-  }
+  // Files hold what older setters let through: a closing curve of one control point and a
+  // node reads back as it was written.
+  if (!IsReadablePath(types, false)) return false;
   TPointBounds64 b;
   GetPointBounds64(points, b);
   constexpr int64_t kMaxExtent = std::numeric_limits<int32_t>::max();

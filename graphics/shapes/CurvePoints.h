@@ -31,7 +31,13 @@ bool GetPointBounds64(std::span<const TPoint> points, TPointBounds64& bounds);
 using winmath::ClampToInt32;
 
 // Types 0..3 only, every point inside a figure, every figure walkable (control points in
-// pairs between nodes), and an extent that a control's width and height can hold.
+// pairs between nodes, a figure's closing curve two control points after its end node): the
+// rule of the path format, which the point setters keep. True for no points.
+bool IsValidPathTypes(std::span<const uint8_t> types);
+
+// What the reader takes: IsValidPathTypes for arrays of one length, but for a closing curve
+// whose second point is a node (older setters let it through), and an extent that a control's
+// width and height can hold.
 bool IsValidCurvePath(std::span<const TPoint> points, std::span<const uint8_t> types);
 
 std::vector<uint8_t> EncodePathPoints(std::span<const TPoint> points, std::span<const uint8_t> types);

@@ -6,11 +6,14 @@
 namespace pv::graphics {
 
 TVexaControl* CreateShapeCurve(TVexaControl& shape, const TShapePath& outline) {
-  TVexaCurve* curve = TVexaControl::New<TVexaCurve>(shape.Owner(), shape.GetParent(), shape.GetLayer());
+  // The outline goes in before the copy brings the shape's layer: a locked layer refuses
+  // new points, but the conversion itself is what changes the document.
+  TVexaCurve* curve = TVexaControl::New<TVexaCurve>(shape.Owner(), shape.GetParent());
   try {
     curve->BeginUpdate();
-    CopyControlToCurve(shape, *curve);
     curve->SetPointsEx(outline.points, outline.types);
+    CopyControlToCurve(shape, *curve);
+    if (curve->GetLayer() != shape.GetLayer()) curve->SetLayer(shape.GetLayer());
     curve->EndUpdate();
   } catch (...) {
     curve->Free();

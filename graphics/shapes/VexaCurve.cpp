@@ -141,8 +141,17 @@ void TVexaCurve::PropStored(TCustomProp& prop, std::string_view subName, bool& s
 bool TVexaCurve::LayerMoveable() const {
   const TVexaControl* layer = GetLayer();
   if (!layer || layer == this) return true;
-  const auto* moveable = dynamic_cast<const TBoolProp*>(const_cast<TVexaControl*>(layer)->Props().PropByName("Moveable"));
-  return !moveable || moveable->GetValue();
+  TPropList& props = const_cast<TVexaControl*>(layer)->Props();
+  const auto* moveable = dynamic_cast<const TBoolProp*>(props.PropByName("Moveable"));
+  const auto* readOnly = dynamic_cast<const TBoolProp*>(props.PropByName("ReadOnly"));
+  return (!moveable || moveable->GetValue()) && !(readOnly && readOnly->GetValue());
+}
+
+bool TVexaCurve::TakesPath(const TTypeArray& types) const {
+  // An empty path is no curve: the text format writes none, and a curve read without one
+  // keeps a new curve's two points.
+  if (types.empty() || !IsValidPathTypes(types)) return false;
+  return KeepsGeometryAsGiven() || IsPanelLoading() || LayerMoveable();
 }
 
 bool TVexaCurve::IsPanelLoading() const { return HasState(csLoading) || (Owner() && Owner()->IsLoading()); }
@@ -169,7 +178,10 @@ void TVexaCurve::SetPoint(int index, TPoint point) {
 }
 
 void TVexaCurve::SetPointType(int index, uint8_t type) {
-  if (index < 0 || index >= GetPointsCount() || type > ptControl || !LayerMoveable()) return;
+  if (index < 0 || index >= GetPointsCount() || !LayerMoveable()) return;
+  TTypeArray types = types_;
+  types[static_cast<size_t>(index)] = type;
+  if (!TakesPath(types)) return;
   TPointsStep step(*this);
   BeginPointsChange();
   types_[static_cast<size_t>(index)] = type;
@@ -177,7 +189,7 @@ void TVexaCurve::SetPointType(int index, uint8_t type) {
 }
 
 void TVexaCurve::SetPointsEx(const std::vector<TPoint>& points, const std::vector<uint8_t>& types) {
-  if (points.size() != types.size()) return;
+  if (points.size() != types.size() || !TakesPath(types)) return;
   TPointsStep step(*this);
   Invalidate();
   BeginPointsChange();
@@ -397,7 +409,7 @@ void TVexaCurve::Notify(TVexaNotify code) {
 
 int TVexaCurve::InsertNodes(int index, std::span<const TPoint> points, std::span<const uint8_t> types) {
   const int n = GetPointsCount();
-  if (index < 0 || index > n) return -1;
+  if (index < 0 || index > n || !LayerMoveable()) return -1;
   if (index < n && types_[static_cast<size_t>(index)] == ptControl) return -1;
   TPointsStep step(*this);
   BeginPointsChange();
@@ -435,29 +447,36 @@ int TVexaCurve::InsertCurvePoint(int index, TPoint node, TPoint control1, TPoint
 
 void TVexaCurve::DeletePoint(int index) {
   const int n = GetPointsCount();
-  if (index < 0 || index >= n || types_[static_cast<size_t>(index)] == ptControl) return;
+  if (index < 0 || index >= n || types_[static_cast<size_t>(index)] == ptControl || !LayerMoveable()) return;
   const TPathFigureInfos infos = BuildFigureInfos(points_, types_);
   const int32_t figure = FigureOfPoint(infos, index);
   if (figure < 0) return;
   const TPathFigureInfo f = infos.figures[static_cast<size_t>(figure)];
-  TPointsStep step(*this);
-  BeginPointsChange();
-  auto followed = [&](int i) { return i + 2 < n && types_[static_cast<size_t>(i + 1)] == ptControl; };
+  // Worked out on copies: a deletion that would leave no path (the last point) is refused
+  // without a step.
+  TPointArray points = points_;
+  TTypeArray types = types_;
+  auto followed = [&](int i) { return i + 2 < n && types[static_cast<size_t>(i + 1)] == ptControl; };
   int previous = f.lastNode;
-  if (index != f.first) previous = types_[static_cast<size_t>(index - 1)] == ptControl ? index - 3 : index - 1;
+  if (index != f.first) previous = types[static_cast<size_t>(index - 1)] == ptControl ? index - 3 : index - 1;
   if (previous < 0) previous = f.first;
-  if (index == f.lastNode) types_[static_cast<size_t>(previous)] = f.closed ? ptEndNodeClose : ptEndNode;
+  if (index == f.lastNode) types[static_cast<size_t>(previous)] = f.closed ? ptEndNodeClose : ptEndNode;
   // The segment that now runs from the previous node keeps the far end of the deleted one.
   if (previous != index && followed(previous) && followed(index))
-    points_[static_cast<size_t>(previous + 2)] = points_[static_cast<size_t>(index + 2)];
+    points[static_cast<size_t>(previous + 2)] = points[static_cast<size_t>(index + 2)];
   const int count = followed(index) ? 3 : 1;
+  InsertPoints(points, types, index, -count);
+  if (!TakesPath(types)) return;
+  TPointsStep step(*this);
+  BeginPointsChange();
   Invalidate();
-  InsertPoints(points_, types_, index, -count);
+  points_ = std::move(points);
+  types_ = std::move(types);
   EndPointsChange();
 }
 
 int TVexaCurve::InsertPointAtPos(TPoint position) {
-  if (points_.empty()) return -1;
+  if (points_.empty() || !LayerMoveable()) return -1;
   const TPoint p = PixelToLocal(position);
   double tolerance = 4000.0;
   if (IVexaPanel* panel = Owner()) {
@@ -478,7 +497,7 @@ int TVexaCurve::InsertPointAtPos(TPoint position) {
 }
 
 bool TVexaCurve::EditPoints(int operation, const std::vector<uint8_t>* selection, TPoint delta) {
-  if (!selection) return false;
+  if (!selection || !LayerMoveable()) return false;
   TPointsStep step(*this);
   BeginPointsChange();
   Invalidate();
@@ -493,6 +512,7 @@ uint32_t TVexaCurve::GetEditPointsCaps(const std::vector<uint8_t>* selection) co
 }
 
 bool TVexaCurve::FlattenPoints(double tolerance) {
+  if (!LayerMoveable()) return false;
   TPointsStep step(*this);
   BeginPointsChange();
   TPointArray points = points_;

@@ -40,7 +40,9 @@ class TVexaCurve : public TVexaControl {
   int GetPointsCount() const override { return static_cast<int>(points_.size()); }
   TPoint GetPoint(int index) const override;
   uint8_t GetPointType(int index) const override;
-  // Refused on a layer that is not Moveable (and SetPoint for an unchanged point).
+  // Refused on a layer that is not Moveable or is ReadOnly (and SetPoint for an unchanged
+  // point). The types, and SetPointsEx's arrays, must make a path the text format holds: at
+  // least one point, every figure ended, control points in pairs between nodes.
   void SetPoint(int index, TPoint point) override;
   void SetPointType(int index, uint8_t type) override;
   bool GetIsPointsClosed() const override { return GetIsSolid(); }
@@ -61,6 +63,8 @@ class TVexaCurve : public TVexaControl {
   // Point editing.
   int InsertPoint(int index, TPoint point) override;
   int InsertCurvePoint(int index, TPoint node, TPoint control1, TPoint control2) override;
+  // Every edit of the points is refused on a layer that is not Moveable or is ReadOnly;
+  // DeletePoint also for the curve's last point.
   void DeletePoint(int index) override;
   int InsertPointAtPos(TPoint position) override;
   bool EditPoints(int operation, const std::vector<uint8_t>* selection, TPoint delta) override;
@@ -108,7 +112,8 @@ class TVexaCurve : public TVexaControl {
   TPointArray& PointsRef() { return points_; }
   TTypeArray& TypesRef() { return types_; }
   bool IsPanelLoading() const;
-  // Points of a control on a layer that is not Moveable stay where they are.
+  // Points of a control on a layer that is not Moveable, or that is ReadOnly, stay where
+  // they are.
   bool LayerMoveable() const;
 
  private:
@@ -120,6 +125,9 @@ class TVexaCurve : public TVexaControl {
   // The rectangle and points are being put back as they stood (undo, a control moved between
   // parents): neither follows the other.
   bool KeepsGeometryAsGiven() const;
+  // A path the caller gives for the curve: refused on a locked layer (but for undo, redo and
+  // loading, which put back what was there) and when the text format could not hold it.
+  bool TakesPath(const TTypeArray& types) const;
   // FitRectToPoints would move or size the rectangle.
   bool FitMovesRect() const;
   // The points scaled from one rectangle size to another (after a resize).

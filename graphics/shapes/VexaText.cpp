@@ -80,6 +80,19 @@ void TVexaText::Rotate(const TRotateRec& rec) {
 
 // --- AutoSize
 
+void TVexaText::RestoreDocRect(const TRect& rect) {
+  const bool width = width_->HasFlag(pfReadOnly);
+  const bool height = height_->HasFlag(pfReadOnly);
+  SetSizeReadOnly(false, false);
+  try {
+    TVexaBox::RestoreDocRect(rect);
+  } catch (...) {
+    SetSizeReadOnly(width, height);
+    throw;
+  }
+  SetSizeReadOnly(width, height);
+}
+
 void TVexaText::SetSizeReadOnly(bool width, bool height) {
   width_->SetFlag(pfReadOnly, width);
   height_->SetFlag(pfReadOnly, height);
@@ -92,7 +105,9 @@ void TVexaText::PropChanged(TCustomProp& prop) {
     ApplyAutoSize();
     return;
   }
-  if (GetAutoSize() && !sizing_ && &prop != left_ && &prop != top_) FollowText();
+  // Undo and redo put back the size a step recorded; measured again, an empty text would
+  // take the size of its frame instead.
+  if (GetAutoSize() && !sizing_ && &prop != left_ && &prop != top_ && !HistoryReplays()) FollowText();
 }
 
 void TVexaText::ApplyAutoSize() {
@@ -104,8 +119,13 @@ void TVexaText::ApplyAutoSize() {
   }
   const TSize size = TextSize();
   if (size.cx == 0 && size.cy == 0) return;
-  const int64_t frame = 2 * int64_t{FrameWidth()};
   const bool keepWidth = GetWordWrap() || (Owner() && Owner()->IsLoading());
+  if (HistoryReplays()) {
+    // The size comes back from the step that recorded it.
+    SetSizeReadOnly(!keepWidth, true);
+    return;
+  }
+  const int64_t frame = 2 * int64_t{FrameWidth()};
   SetSizeReadOnly(false, false);
   BeginUpdate();
   SetHeight(Clamp32(frame + size.cy));

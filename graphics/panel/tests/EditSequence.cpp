@@ -38,7 +38,9 @@ constexpr const char* kKindNames[] = {
     "AddControl", "AddLayer",         "AddScheme",       "Select",          "SelectAlso",  "SelectAll",
     "MoveSelection", "ResizeSelection", "RotateSelection", "DeleteSelection", "GroupSelection",
     "UngroupSelection", "Link",        "Unlink",          "CloneSource",     "SetProperty", "Rename",
-    "Bracket",       "Reparent",        "MoveToLayer",     "SetPoints",       "CutPaste",    "ActiveLayer"};
+    "Bracket",       "Reparent",        "MoveToLayer",     "SetPoints",
+    "SetPointType",  "SetMixedPoints",  "DeletePoints",
+    "CutPaste",      "ActiveLayer"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(TEditKind::Count));
 
 // splitmix64: the same numbers from a seed on every compiler and library.
@@ -118,6 +120,8 @@ struct TRun {
   void SetProperty(TVexaControl& control, int32_t which, int32_t value);
   void Bracket(TVexaControl& control, const TEdit& e);
   void SetPoints(TVexaControl& control, int32_t shape, int32_t bend);
+  void SetMixedPoints(TVexaCurve& curve, const TEdit& e);
+  void DeletePoints(TVexaCurve& curve, int32_t index, int32_t count);
 };
 
 void TRun::AddControl(const TEdit& e) {
@@ -179,6 +183,57 @@ void TRun::SetPoints(TVexaControl& control, int32_t shape, int32_t bend) {
     types.push_back(i + 1 == count ? ptEndNode : ptNode);
   }
   control.SetPointsEx(points, types);
+}
+
+// Figures of lines and curves, open and closed, in the curve's box; or, one time in four,
+// types taken raw from the numbers, which mostly make no path and must be refused.
+void TRun::SetMixedPoints(TVexaCurve& curve, const TEdit& e) {
+  const int64_t w = std::max<int64_t>(curve.GetWidth(), 1000);
+  const int64_t h = std::max<int64_t>(curve.GetHeight(), 1000);
+  std::vector<TPoint> points;
+  std::vector<uint8_t> types;
+  const auto add = [&](uint8_t type) {
+    const int64_t k = static_cast<int64_t>(points.size());
+    points.push_back({Held(w * ((k * 7) % 11) / 10), Held(h * ((k * 5) % 9) / 8)});
+    types.push_back(type);
+  };
+  const uint32_t shape = static_cast<uint32_t>(e.b);
+  const uint32_t ends = static_cast<uint32_t>(e.c);
+  if (Index(e.d, 4) == 3) {
+    const int count = 1 + static_cast<int>(shape % 9);
+    for (int i = 0; i < count; ++i) add(static_cast<uint8_t>((ends >> (2 * i)) & 3));
+    curve.SetPointsEx(points, types);
+    return;
+  }
+  const int figures = 1 + static_cast<int>(shape % 3);
+  for (int f = 0; f < figures; ++f) {
+    // Each segment a line or a curve; a figure of one node has none.
+    const int segments = static_cast<int>((shape >> (3 + 2 * f)) % 4);
+    for (int s = 0; s < segments; ++s) {
+      add(ptNode);
+      if ((shape >> (9 + s + f)) & 1) {
+        add(ptControl);
+        add(ptControl);
+      }
+    }
+    const bool closed = (ends >> f) & 1;
+    add(closed ? ptEndNodeClose : ptEndNode);
+    // A closed figure may close with a curve.
+    if (closed && (ends >> (4 + f)) & 1) {
+      add(ptControl);
+      add(ptControl);
+    }
+  }
+  curve.SetPointsEx(points, types);
+}
+
+// One deletion a step, each at the same place (held inside the points left), down to the
+// last point, which stays.
+void TRun::DeletePoints(TVexaCurve& curve, int32_t index, int32_t count) {
+  const int deletions = 1 + static_cast<int>(Index(count, 8));
+  for (int i = 0; i < deletions && curve.GetPointsCount() > 0; ++i) {
+    curve.DeletePoint(static_cast<int>(Index(index, static_cast<size_t>(curve.GetPointsCount()))));
+  }
 }
 
 void TRun::Apply(const TEdit& e) {
@@ -286,6 +341,18 @@ void TRun::Apply(const TEdit& e) {
       return;
     case TEditKind::SetPoints:
       if (auto* curve = PickOf<TVexaCurve>(e.a)) SetPoints(*curve, e.b, e.c);
+      return;
+    case TEditKind::SetPointType:
+      if (auto* curve = PickOf<TVexaCurve>(e.a); curve && curve->GetPointsCount() > 0) {
+        curve->SetPointType(static_cast<int>(Index(e.b, static_cast<size_t>(curve->GetPointsCount()))),
+                            static_cast<uint8_t>(Index(e.c, 4)));
+      }
+      return;
+    case TEditKind::SetMixedPoints:
+      if (auto* curve = PickOf<TVexaCurve>(e.a)) SetMixedPoints(*curve, e);
+      return;
+    case TEditKind::DeletePoints:
+      if (auto* curve = PickOf<TVexaCurve>(e.a)) DeletePoints(*curve, e.b, e.c);
       return;
     case TEditKind::CutPaste:
       switch (Index(e.a, 3)) {
@@ -525,6 +592,8 @@ TEditSequence RandomEditSequence(uint64_t seed) {
         TEditKind::GroupSelection, TEditKind::UngroupSelection, TEditKind::Link,          TEditKind::Unlink,
         TEditKind::CloneSource,   TEditKind::SetProperty,     TEditKind::SetProperty,     TEditKind::SetProperty,
         TEditKind::Rename,        TEditKind::Bracket,         TEditKind::Reparent,        TEditKind::MoveToLayer,
+        // The points of curves: their types, whole paths of mixed types, deletions.
+        TEditKind::SetPointType,  TEditKind::SetPointType,    TEditKind::SetMixedPoints,  TEditKind::DeletePoints,
         TEditKind::SetPoints,     TEditKind::CutPaste,        TEditKind::AddControl,      TEditKind::AddLayer,
         TEditKind::ActiveLayer};
     const TEditKind kind = kWeighted[rnd.Below(static_cast<int32_t>(std::size(kWeighted)))];

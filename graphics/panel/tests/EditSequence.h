@@ -37,6 +37,9 @@ enum class TEditKind : uint8_t {
   Reparent,       // a: control, b: new parent (a group or a scheme)
   MoveToLayer,    // a: control, b: layer
   SetPoints,      // a: control with points, b/c: shape of the new points
+  SetPointType,   // a: curve, b: point, c: type (any of the four)
+  SetMixedPoints,  // a: curve, b: figures and segments, c: ends, d: raw types when 3 mod 4
+  DeletePoints,   // a: curve, b: point, c: how many deletions, down to the last point
   CutPaste,       // a: 0 cut, 1 copy and paste, 2 cut and paste
   ActiveLayer,    // a: layer
   Count

@@ -131,6 +131,34 @@ std::string WithValue(const std::string& text, const std::string& property, cons
   return text.substr(0, at) + property + " = {\r\n        " + hex + " }" + text.substr(end + 1);
 }
 
+// The setters keep the path format's rule; the reader also takes a closing curve whose second
+// point is a node, which older setters let into files.
+TEST(CurvePoints, TypesThatMakeAPathForTheSettersAndForTheReader) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> types;
+    bool setters;
+    bool reader;
+  };
+  const Case cases[] = {
+      {"no points", {}, true, true},
+      {"one end node", {ptEndNode}, true, true},
+      {"a line", {ptNode, ptEndNode}, true, true},
+      {"a closed curve", {ptNode, ptControl, ptControl, ptNode, ptEndNodeClose, ptControl, ptControl}, true, true},
+      {"two figures", {ptNode, ptEndNodeClose, ptEndNode}, true, true},
+      {"no end", {ptNode, ptNode}, false, false},
+      {"a control point first", {ptControl, ptNode, ptEndNode}, false, false},
+      {"one control point between nodes", {ptNode, ptControl, ptNode, ptEndNode}, false, false},
+      {"a type above 3", {ptNode, 4}, false, false},
+      {"a closing curve of a control point and a node", {ptEndNodeClose, ptControl, ptNode}, false, true},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(IsValidPathTypes(k.types), k.setters) << k.what;
+    const std::vector<TPoint> points(k.types.size());
+    EXPECT_EQ(IsValidCurvePath(points, k.types), k.reader) << k.what;
+  }
+}
+
 TEST(CurvePoints, DocumentsWithEitherValueLoadOrKeepTheCurveAsCreated) {
   RegisterShapeClasses();
   test::TTestVexaPanel source;

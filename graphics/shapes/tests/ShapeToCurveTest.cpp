@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "document/ServiceControls.h"
 #include "document/testing/TestVexaPanel.h"
 #include "props/BrushProp.h"
 #include "props/PenProps.h"
@@ -74,6 +75,18 @@ TEST_F(ShapeToCurveFixture, ABoxBecomesAClosedCurveWithItsLook) {
   ASSERT_NE(curve, nullptr);
   EXPECT_EQ(curve->GetNodesCount(), 8);
   EXPECT_TRUE(curve->GetIsSolid());
+}
+
+// The new curve takes its outline though its layer refuses changes to points.
+TEST_F(ShapeToCurveFixture, ABoxOnALockedLayerBecomesACurveAlongItsOutline) {
+  auto* box = Add<TVexaBox>({10000, 20000, 110000, 70000});
+  auto* layer = dynamic_cast<TVexaLayer*>(panel.GetActiveLayer());
+  ASSERT_NE(layer, nullptr);
+  layer->SetReadOnly(true);
+  layer->SetMoveable(false);
+  TVexaCurve* curve = Convert(*box, BoxCurvePath(100000, 50000, 0));
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->GetDocRect(), box->GetDocRect());
 }
 
 TEST_F(ShapeToCurveFixture, AWholeEllipseBecomesFourQuarters) {
