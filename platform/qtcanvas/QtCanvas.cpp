@@ -467,8 +467,9 @@ void QtCanvas::Ellipse(const TRect& rect) {
   // A zoomed view leaves most of a large drawing's shapes outside the picture; building and
   // stroking their outlines was most of such a repaint.
   if (OffDevice(r)) return;
-  // Qt's own ellipse call rounds its outline differently, so both parts stay paths; the
-  // interior is only built when a brush paints it.
+  // Qt's own ellipse call rounds its outline differently, so both parts stay paths (or the
+  // outline's pixels as its path strokes them, stamped); the interior is only built when a
+  // brush paints it.
   if (StampEllipse(r)) return;
   if (BrushDraws()) {
     interior.addEllipse(box);
