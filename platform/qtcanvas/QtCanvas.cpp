@@ -70,14 +70,28 @@ struct EllipseStamp {
 // than the route to it.
 constexpr int kMaxStampSide = 256;
 
-// The stroke of an ellipse of a box w x h pixels, learned once by stroking its outline path
-// with the canvas' own pen settings on a small picture: Qt strokes a path at whole-pixel
-// offsets to the same pixels wherever it lies, and a drawing holds many ellipses of few sizes.
-const EllipseStamp& StampOf(int w, int h) {
-  thread_local std::unordered_map<uint32_t, EllipseStamp> stamps;
+// Learning a stroke costs as much as stroking some dozens of outlines: a size is learned when
+// it comes the third time, so that ellipses of ever new sizes are not slowed down.
+constexpr uint32_t kSightingsToLearn = 3;
+constexpr size_t kMaxStamps = 2048;
+constexpr size_t kMaxSightings = 16384;
+
+// The stroke of an ellipse of a box w x h pixels, learned by stroking its outline path with
+// the canvas' own pen settings on a small picture: Qt strokes a path at whole-pixel offsets
+// to the same pixels wherever it lies, and a drawing holds many ellipses of few sizes. None
+// while the size is not learned.
+const EllipseStamp* StampOf(int w, int h) {
+  struct Stamps {
+    std::unordered_map<uint32_t, EllipseStamp> learned;
+    std::unordered_map<uint32_t, uint32_t> sightings;
+  };
+  thread_local Stamps stamps;
   const uint32_t key = (static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(h);
-  if (const auto it = stamps.find(key); it != stamps.end()) return it->second;
-  if (stamps.size() >= 4096) stamps.clear();
+  if (const auto it = stamps.learned.find(key); it != stamps.learned.end()) return &it->second;
+  if (stamps.sightings.size() >= kMaxSightings) stamps.sightings.clear();
+  if (++stamps.sightings[key] < kSightingsToLearn) return nullptr;
+  stamps.sightings.erase(key);
+  if (stamps.learned.size() >= kMaxStamps) stamps.learned.clear();
   constexpr int kMargin = 4;
   QImage picture(w + 2 * kMargin, h + 2 * kMargin, QImage::Format_RGB32);
   picture.fill(Qt::black);
@@ -106,7 +120,7 @@ const EllipseStamp& StampOf(int w, int h) {
       stamp.max = QPoint(std::max(stamp.max.x(), p.x()), std::max(stamp.max.y(), p.y()));
     }
   }
-  return stamps.emplace(key, std::move(stamp)).first->second;
+  return &stamps.learned.emplace(key, std::move(stamp)).first->second;
 }
 
 }  // namespace
@@ -489,16 +503,17 @@ bool QtCanvas::StampEllipse(const TRect& r) {
   const int w = r.Width();
   const int h = r.Height();
   if (w < 1 || h < 1 || w > kMaxStampSide || h > kMaxStampSide) return false;
-  const EllipseStamp& stamp = StampOf(w, h);
+  const EllipseStamp* stamp = StampOf(w, h);
+  if (!stamp) return false;
   // A stroke cut by the picture's edge is left to Qt.
-  if (r.left + stamp.min.x() < 0 || r.top + stamp.min.y() < 0 || r.left + stamp.max.x() >= size_.cx ||
-      r.top + stamp.max.y() >= size_.cy) {
+  if (r.left + stamp->min.x() < 0 || r.top + stamp->min.y() < 0 || r.left + stamp->max.x() >= size_.cx ||
+      r.top + stamp->max.y() >= size_.cy) {
     return false;
   }
   const QRgb color = ToQColor(state_.pen.color).rgb();
   uchar* bits = image_->bits();
   const qsizetype stride = image_->bytesPerLine();
-  for (const QPoint& p : stamp.pixels) {
+  for (const QPoint& p : stamp->pixels) {
     reinterpret_cast<QRgb*>(bits + (r.top + p.y()) * stride)[r.left + p.x()] = color;
   }
   return true;

@@ -211,10 +211,11 @@ TEST_F(QtCanvasDirectTest, PolygonOutlines) {
   }
 }
 
-// A zoom view of a large drawing: thousands of ellipses of every size up to 44 pixels and
-// closed outlines from a pixel to a few dozen, each in a cell of its own so that no shape
-// hides another's pixels, at seeded random places over a picture of a screen's size and
-// across its edges, in many colours. Every pixel must be the path route's.
+// A zoom view of a large drawing: thousands of ellipses up to 44 pixels, most of a few dozen
+// sizes that come again and again, and closed outlines from a pixel to a few dozen, each in a
+// cell of its own so that no shape hides another's pixels, at seeded random places over a
+// picture of a screen's size and across its edges, in many colours. Every pixel must be the
+// path route's.
 TEST_F(QtCanvasDirectTest, ManyEllipsesAndPolygonOutlinesOverAWholeView) {
   constexpr int kWidth = 1280;
   constexpr int kHeight = 800;
@@ -238,8 +239,14 @@ TEST_F(QtCanvasDirectTest, ManyEllipsesAndPolygonOutlinesOverAWholeView) {
         Shape shape;
         shape.colour = static_cast<TColor>(uniform(0, 0xFFFFFE));
         shape.width = uniform(0, 1);
-        const int w = uniform(1, kCell - 4);
-        const int h = uniform(0, 1) == 0 ? w : uniform(1, kCell - 4);
+        // Circles of every size, ellipses of a few sizes often and of other sizes seldom.
+        int w = uniform(1, kCell - 4);
+        int h = w;
+        if (uniform(0, 1) == 0) {
+          const bool often = uniform(0, 3) != 0;
+          w = often ? 3 + 5 * uniform(0, 8) : uniform(1, kCell - 4);
+          h = often ? 2 + 4 * uniform(0, 10) : uniform(1, kCell - 4);
+        }
         const int x = left + uniform(0, kCell - 2 - w);
         const int y = top + uniform(0, kCell - 2 - h);
         shape.box = {x, y, x + w, y + h};
