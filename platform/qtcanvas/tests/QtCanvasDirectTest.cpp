@@ -224,7 +224,7 @@ TEST_F(QtCanvasDirectTest, ManyEllipsesAndPolygonOutlinesOverAWholeView) {
   auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   int ellipses = 0;
   int polygons = 0;
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round <= 8; ++round) {
     struct Shape {
       std::vector<TPoint> points;  // none for an ellipse
       TRect box;
@@ -232,9 +232,24 @@ TEST_F(QtCanvasDirectTest, ManyEllipsesAndPolygonOutlinesOverAWholeView) {
       int32_t width;
     };
     std::vector<Shape> shapes;
+    // The last round has ellipses of a few sizes touching each edge of the picture, and one
+    // pixel short of it or past it.
+    if (round == 8) {
+      for (int at = 0; at + kCell <= kHeight; at += kCell) {
+        const int w = 3 + at / kCell % 5 * 4;
+        const int d = at / kCell % 3 - 1;
+        for (const TRect& box : std::vector<TRect>{{d, at, d + w, at + w},
+                                                   {kWidth - w - d, at, kWidth - d, at + w},
+                                                   {kCell + at, d, kCell + at + w, d + w},
+                                                   {kCell + at, kHeight - w - d, kCell + at + w, kHeight - d}}) {
+          shapes.push_back({{}, box, static_cast<TColor>(uniform(0, 0xFFFFFE)), uniform(0, 1)});
+          ++ellipses;
+        }
+      }
+    }
     // Every other round sets the cells off by part of one, across the top and left edges.
     const int shift = round % 2 == 0 ? 0 : -uniform(1, kCell - 1);
-    for (int top = shift; top < kHeight; top += kCell) {
+    for (int top = shift; top < kHeight && round < 8; top += kCell) {
       for (int left = shift; left < kWidth; left += kCell) {
         Shape shape;
         shape.colour = static_cast<TColor>(uniform(0, 0xFFFFFE));
