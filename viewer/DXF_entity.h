@@ -93,6 +93,9 @@ class DXF_Entity {
                     void* userData) = 0;
   virtual void DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
                             void* userData) = 0;
+  // Asks for the memory that Draw reads apart from the entity itself (a polyline's vertices),
+  // so that it is on its way while the entities before it are drawn.
+  virtual void PrefetchDrawData() const {}
   // The index is kept as given; the colour is looked up by its remainder mod 13 (of its
   // magnitude, so a negative index of a layer that is off keeps its colour).
   virtual void SetColorIndex(int32_t index);

@@ -44,7 +44,10 @@ void Entity_List::DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldT
                           void* userData) const {
   // Entities lie wherever reading allocated them; in a large drawing most of a repaint went
   // into waiting for each one to come from memory. Asking for a few ahead hides that wait.
+  // What an entity keeps apart (a polyline's vertices) is asked for half as far ahead, once
+  // the entity itself has come and tells where it is.
   constexpr size_t kAhead = 16;
+  constexpr size_t kDataAhead = kAhead / 2;
   const size_t n = entities_.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
@@ -52,6 +55,7 @@ void Entity_List::DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldT
       // The first lines hold the class, colour and object coordinate system, the points follow.
       for (size_t line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
     }
+    if (i + kDataAhead < n) entities_[i + kDataAhead]->PrefetchDrawData();
     entities_[i]->Draw(canvas, outer, toScreen, userData);
   }
 }

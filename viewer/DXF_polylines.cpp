@@ -1,6 +1,7 @@
 #include "DXF_polylines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <stdexcept>
 
@@ -66,6 +67,18 @@ std::span<const TPoint> Polyline_::MapAll(const DrawContext& dc, const Matrix4x4
   const size_t n = std::min(points_.size(), kMaxPoints);
   for (size_t i = 0; i < n; ++i) screenBuffer[i] = dc.Map(points_[i], m);
   return {screenBuffer.data(), n};
+}
+
+void Polyline_::PrefetchDrawData() const {
+  // The lines of the vertices Draw maps, at most a few: a long polyline's drawing outlasts
+  // the wait for the rest.
+  constexpr uintptr_t kLine = 64;
+  constexpr uintptr_t kMaxLines = 8;
+  if (points_.empty()) return;
+  const auto first = reinterpret_cast<uintptr_t>(points_.data()) & ~(kLine - 1);
+  const auto last = std::min(reinterpret_cast<uintptr_t>(points_.data() + points_.size()) - 1,
+                             first + (kMaxLines - 1) * kLine);
+  for (uintptr_t line = first; line <= last; line += kLine) __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 void Polyline_::Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) {

@@ -35,6 +35,7 @@ class Polyline_ : public DXF_Entity {
   Polyline_(const Point3D& extrusion, bool closed, int32_t colorIndex, std::span<const Point3D> points);
 
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
+  void PrefetchDrawData() const override;
   void DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
                     void* userData) override;
   void Translate(const Point3D& offset) override;

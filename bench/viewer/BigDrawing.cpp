@@ -9,20 +9,21 @@ namespace pv::viewer {
 
 namespace fs = std::filesystem;
 
-fs::path BigDrawingFile() {
-  const fs::path file = fs::path(BENCH_DATA_DIR) / "big_r12.dxf";
+fs::path BigDrawingFile(BigMix mix) {
+  const bool shapes = mix == BigMix::Shapes;
+  const fs::path file = fs::path(BENCH_DATA_DIR) / (shapes ? "big_r12_shapes.dxf" : "big_r12.dxf");
   if (fs::exists(file)) return file;
   fs::create_directories(file.parent_path());
   const fs::path partial = file.string() + ".part";
   const std::string command = "/usr/bin/python3 '" + std::string(BENCH_VIEWER_DIR) + "/make_big_r12.py' '" +
-                              partial.string() + "' " + std::to_string(kBigEntities);
+                              partial.string() + "' " + std::to_string(kBigEntities) + (shapes ? " shapes" : " lines");
   if (std::system(command.c_str()) != 0) return {};
   fs::rename(partial, file);
   return file;
 }
 
-std::unique_ptr<DXF_Object> ReadBigDrawing() {
-  const fs::path file = BigDrawingFile();
+std::unique_ptr<DXF_Object> ReadBigDrawing(BigMix mix) {
+  const fs::path file = BigDrawingFile(mix);
   if (file.empty()) return nullptr;
   NullBusyBox busy;
   GoOnPrompts prompts;

@@ -8,6 +8,9 @@
 // it used; BM_RawPainterFloorZoomed paints the same views' primitives straight onto QPainter.
 // BM_RepaintDocumentView repaints the same drawing converted into a document, in the document
 // view's panel. BM_FirstQueryAfterDrag is the tracking query that follows a vertex drag.
+// BM_RepaintShapesZoomPanel and BM_RawPainterFloorShapes are the first pair for a drawing of
+// as many entities heavier in circles, arcs and closed and open polylines (about 122k lines,
+// 16k circles, 15k arcs, 15k closed and 28k open polylines, 2.7k texts, 1.3k inserts).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -43,20 +46,26 @@ struct LoadedDrawing {
   Point3D max;
 };
 
-LoadedDrawing* Drawing() {
-  static std::unique_ptr<LoadedDrawing> loaded = [] {
-    auto d = std::make_unique<LoadedDrawing>();
-    d->drawing = ReadBigDrawing();
-    if (!d->drawing) return std::unique_ptr<LoadedDrawing>();
-    d->max = {-1e300, -1e300, -1e300};
-    d->min = {1e300, 1e300, 1e300};
-    for (Entity_List* list : DrawnLists(*d->drawing)) {
-      d->selection.lists.push_back(list);
-      list->GrowExtents(d->max, d->min);
-    }
-    return d;
-  }();
-  return loaded.get();
+std::unique_ptr<LoadedDrawing> Load(BigMix mix) {
+  auto d = std::make_unique<LoadedDrawing>();
+  d->drawing = ReadBigDrawing(mix);
+  if (!d->drawing) return nullptr;
+  d->max = {-1e300, -1e300, -1e300};
+  d->min = {1e300, 1e300, 1e300};
+  for (Entity_List* list : DrawnLists(*d->drawing)) {
+    d->selection.lists.push_back(list);
+    list->GrowExtents(d->max, d->min);
+  }
+  return d;
+}
+
+LoadedDrawing* Drawing(BigMix mix = BigMix::Lines) {
+  if (mix == BigMix::Shapes) {
+    static std::unique_ptr<LoadedDrawing> shapes = Load(BigMix::Shapes);
+    return shapes.get();
+  }
+  static std::unique_ptr<LoadedDrawing> lines = Load(BigMix::Lines);
+  return lines.get();
 }
 
 // The texts of the drawing are one unit high: at a view of unitPixels pixels to the unit they
@@ -98,8 +107,8 @@ struct Panel {
 // Repaints of a panel already shown, as after a window was uncovered or a tracking highlight
 // cleared: what the canvas keeps between repaints (texts shaped, kept from their second
 // writing) is in place.
-void BM_RepaintZoomPanel(benchmark::State& state) {
-  LoadedDrawing* d = Drawing();
+void RepaintWhole(benchmark::State& state, BigMix mix) {
+  LoadedDrawing* d = Drawing(mix);
   if (!d) return state.SkipWithError("could not make the drawing with ezdxf");
   Panel p(*d);
   p.panel.Repaint();
@@ -107,7 +116,12 @@ void BM_RepaintZoomPanel(benchmark::State& state) {
   for (auto _ : state) p.panel.Repaint();
   state.counters["entities"] = static_cast<double>(EntityCount(*d->drawing));
 }
+
+void BM_RepaintZoomPanel(benchmark::State& state) { RepaintWhole(state, BigMix::Lines); }
 BENCHMARK(BM_RepaintZoomPanel)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RepaintShapesZoomPanel(benchmark::State& state) { RepaintWhole(state, BigMix::Shapes); }
+BENCHMARK(BM_RepaintShapesZoomPanel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first repaint of a new panel, which keeps nothing yet: the cost of a repaint after a zoom
 // to a new text height, whose texts neither the canvas nor Qt has written before.
@@ -157,7 +171,12 @@ void PaintRaw(const canvas::RecordingCanvas& record, QImage& image) {
       case canvas::CanvasOp::Polygon: {
         QPolygon poly;
         for (const canvas::TPoint& q : c.points) poly << QPoint(q.x, q.y);
-        painter.drawPolyline(poly);
+        // No brush is set: a polygon is its closed outline.
+        if (c.op == canvas::CanvasOp::Polygon) {
+          painter.drawPolygon(poly);
+        } else {
+          painter.drawPolyline(poly);
+        }
         break;
       }
       case canvas::CanvasOp::Ellipse: painter.drawEllipse(QRect(a[0], a[1], a[2] - a[0], a[3] - a[1])); break;
@@ -170,14 +189,19 @@ void PaintRaw(const canvas::RecordingCanvas& record, QImage& image) {
   }
 }
 
-void BM_RawPainterFloor(benchmark::State& state) {
-  LoadedDrawing* d = Drawing();
+void PaintRawWhole(benchmark::State& state, BigMix mix) {
+  LoadedDrawing* d = Drawing(mix);
   if (!d) return state.SkipWithError("could not make the drawing with ezdxf");
   const auto record = RecordView(*d, {d->min.x, d->min.y, d->max.x, d->max.y});
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) PaintRaw(*record, image);
 }
+
+void BM_RawPainterFloor(benchmark::State& state) { PaintRawWhole(state, BigMix::Lines); }
 BENCHMARK(BM_RawPainterFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RawPainterFloorShapes(benchmark::State& state) { PaintRawWhole(state, BigMix::Shapes); }
+BENCHMARK(BM_RawPainterFloorShapes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor of the first repaints: the primitives of the same zooms, in the same order.
 void BM_RawPainterFloorZoomed(benchmark::State& state) {

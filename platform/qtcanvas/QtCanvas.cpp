@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 namespace pv::qtcanvas {
 
@@ -55,6 +56,71 @@ QPolygon ToQPolygon(std::span<const TPoint> points) {
 
 Qt::FillRule ToFillRule(PolyFillMode mode) {
   return mode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
+// The pixels that a one-pixel solid stroke of an ellipse's outline paints, relative to the
+// top-left corner of the ellipse's box, and the corners of the pixels' bounds.
+struct EllipseStamp {
+  std::vector<QPoint> pixels;
+  QPoint min;
+  QPoint max;
+};
+
+// Boxes up to this side are stamped; larger ellipses are few, and their stroke costs more
+// than the route to it.
+constexpr int kMaxStampSide = 256;
+
+// Learning a stroke costs as much as stroking some dozens of outlines: a size is learned when
+// it comes the third time, so that ellipses of ever new sizes are not slowed down.
+constexpr uint32_t kSightingsToLearn = 3;
+constexpr size_t kMaxStamps = 2048;
+constexpr size_t kMaxSightings = 16384;
+
+// The stroke of an ellipse of a box w x h pixels, learned by stroking its outline path with
+// the canvas' own pen settings on a small picture: Qt strokes a path at whole-pixel offsets
+// to the same pixels wherever it lies, and a drawing holds many ellipses of few sizes. None
+// while the size is not learned.
+const EllipseStamp* StampOf(int w, int h) {
+  struct Stamps {
+    std::unordered_map<uint32_t, EllipseStamp> learned;
+    std::unordered_map<uint32_t, uint32_t> sightings;
+  };
+  thread_local Stamps stamps;
+  const uint32_t key = (static_cast<uint32_t>(w) << 16) | static_cast<uint32_t>(h);
+  if (const auto it = stamps.learned.find(key); it != stamps.learned.end()) return &it->second;
+  if (stamps.sightings.size() >= kMaxSightings) stamps.sightings.clear();
+  if (++stamps.sightings[key] < kSightingsToLearn) return nullptr;
+  stamps.sightings.erase(key);
+  if (stamps.learned.size() >= kMaxStamps) stamps.learned.clear();
+  constexpr int kMargin = 4;
+  QImage picture(w + 2 * kMargin, h + 2 * kMargin, QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(Qt::white);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath outline;
+    outline.addEllipse(QRectF(kMargin, kMargin, std::max(0, w - 1), std::max(0, h - 1)));
+    painter.drawPath(outline);
+  }
+  EllipseStamp stamp;
+  stamp.min = QPoint(w, h);
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((line[x] & 0xFFFFFFu) == 0) continue;
+      const QPoint p(x - kMargin, y - kMargin);
+      stamp.pixels.push_back(p);
+      stamp.min = QPoint(std::min(stamp.min.x(), p.x()), std::min(stamp.min.y(), p.y()));
+      stamp.max = QPoint(std::max(stamp.max.x(), p.x()), std::max(stamp.max.y(), p.y()));
+    }
+  }
+  return &stamps.learned.emplace(key, std::move(stamp)).first->second;
 }
 
 }  // namespace
@@ -251,12 +317,18 @@ void QtCanvas::LineTo(int32_t x, int32_t y) {
   StrokeOutline(line);
 }
 
+const QPoint* QtCanvas::ScratchPoints(std::span<const TPoint> points) {
+  scratchPoints_.clear();
+  for (TPoint p : points) scratchPoints_.emplace_back(p.x, p.y);
+  return scratchPoints_.data();
+}
+
 void QtCanvas::Polyline(std::span<const TPoint> points) {
   if (points.size() < 2) return;
   if (!inPath_ && directCalls_ && ThinSolidPen()) {
     if (!PenDraws() || !ApplyRop2()) return;
     ApplyStrokePen(true);
-    painter_->drawPolyline(ToQPolygon(points));
+    painter_->drawPolyline(ScratchPoints(points), static_cast<int>(points.size()));
     return;
   }
   QPainterPath line;
@@ -270,6 +342,16 @@ void QtCanvas::Polyline(std::span<const TPoint> points) {
 
 void QtCanvas::Polygon(std::span<const TPoint> points) {
   if (points.size() < 2) return;
+  // An outline alone, by a one-pixel solid pen: Qt's polygon call strokes the segments of the
+  // closed path in the same order and starts from the same last pixel, without a path built
+  // for each polygon.
+  if (!inPath_ && directCalls_ && ThinSolidPen() && !BrushDraws()) {
+    if (!PenDraws() || !ApplyRop2()) return;
+    ApplyStrokePen(true);
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawPolygon(ScratchPoints(points), static_cast<int>(points.size()), ToFillRule(state_.fillMode));
+    return;
+  }
   QPainterPath shape;
   shape.addPolygon(QPolygonF(ToQPolygon(points)));
   shape.closeSubpath();
@@ -399,8 +481,10 @@ void QtCanvas::Ellipse(const TRect& rect) {
   // A zoomed view leaves most of a large drawing's shapes outside the picture; building and
   // stroking their outlines was most of such a repaint.
   if (OffDevice(r)) return;
-  // Qt's own ellipse call rounds its outline differently, so both parts stay paths; the
-  // interior is only built when a brush paints it.
+  // Qt's own ellipse call rounds its outline differently, so both parts stay paths (or the
+  // outline's pixels as its path strokes them, stamped); the interior is only built when a
+  // brush paints it.
+  if (StampEllipse(r)) return;
   if (BrushDraws()) {
     interior.addEllipse(box);
     FillInterior(interior, MakeBrush(state_.brush));
@@ -409,6 +493,30 @@ void QtCanvas::Ellipse(const TRect& rect) {
   scratchPath_.clear();
   scratchPath_.addEllipse(OutlineBox(r));
   StrokeOutline(scratchPath_);
+}
+
+bool QtCanvas::StampEllipse(const TRect& r) {
+  // Copy mode onto an RGB32 image, no clip and no brush: the stroke's pixels take the pen's
+  // colour and nothing else, so they can be written straight into the picture.
+  if (!image_ || ropsAsCopy_ || !directCalls_ || image_->format() != QImage::Format_RGB32) return false;
+  if (state_.pen.mode != PenMode::Copy || !ThinSolidPen() || BrushDraws() || state_.clip) return false;
+  const int w = r.Width();
+  const int h = r.Height();
+  if (w < 1 || h < 1 || w > kMaxStampSide || h > kMaxStampSide) return false;
+  const EllipseStamp* stamp = StampOf(w, h);
+  if (!stamp) return false;
+  // A stroke cut by the picture's edge is left to Qt.
+  if (r.left + stamp->min.x() < 0 || r.top + stamp->min.y() < 0 || r.left + stamp->max.x() >= size_.cx ||
+      r.top + stamp->max.y() >= size_.cy) {
+    return false;
+  }
+  const QRgb color = ToQColor(state_.pen.color).rgb();
+  uchar* bits = image_->bits();
+  const qsizetype stride = image_->bytesPerLine();
+  for (const QPoint& p : stamp->pixels) {
+    reinterpret_cast<QRgb*>(bits + (r.top + p.y()) * stride)[r.left + p.x()] = color;
+  }
+  return true;
 }
 
 // Qt's arcs take parametric angles of the ellipse; the platform gives two radial points whose

@@ -164,6 +164,11 @@ class QtCanvas : public Canvas {
   void FillThinFrame(const TRect& r);
   void StrokeOutline(const QPainterPath& outline);
   void FillInterior(const QPainterPath& interior, const QBrush& brush);
+  // Strokes the outline of an ellipse by copying the pixels Qt's stroke of the same outline
+  // gives at another place (kept by size); false where that route does not apply.
+  bool StampEllipse(const TRect& r);
+  // The points as Qt's, in scratchPoints_.
+  const QPoint* ScratchPoints(std::span<const TPoint> points);
   // Whether a shape within the box paints no pixel of the device, whatever its pen.
   bool OffDevice(const TRect& box) const;
   bool OffDevice(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
@@ -210,6 +215,8 @@ class QtCanvas : public Canvas {
   // The outline of the ellipse or arc being stroked: cleared and refilled, it keeps its memory
   // between shapes instead of allocating a path for each.
   QPainterPath scratchPath_;
+  // The points of the polyline or polygon being stroked, kept likewise.
+  std::vector<QPoint> scratchPoints_;
   bool directCalls_ = true;
   // Whether the painter's font is qfont_ (setting a font copies and resolves it).
   bool painterHasFont_ = false;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "qtcanvas/QtCanvas.h"
@@ -182,6 +183,127 @@ TEST_F(QtCanvasDirectTest, RectanglesArcsAndPies) {
       });
     }
   }
+}
+
+TEST_F(QtCanvasDirectTest, PolygonOutlines) {
+  const std::vector<std::vector<TPoint>> polygons{
+      {{4, 4}, {40, 10}, {8, 30}},                                  // a triangle
+      {{50, 4}, {90, 4}, {90, 30}, {50, 30}},                       // a rectangle
+      {{4, 40}, {40, 70}, {40, 40}, {4, 70}},                       // crossing itself
+      {{50, 40}, {60, 40}, {60, 40}, {60, 41}, {50, 41}},           // a point repeated, two rows
+      {{70, 40}, {71, 41}},                                         // two points
+      {{80, 40}, {81, 40}, {81, 41}, {80, 41}, {80, 40}},           // given closed
+      {{64, 46}, {94, 50}, {80, 58}, {64, 46}},                     // given closed, larger
+      {{4, 80}, {20, 92}, {36, 80}, {20, 92}},                      // folding back on itself
+      {{50, 80}, {50, 80}, {51, 80}},                               // almost no length
+      {{60, 94}, {93, 60}, {93, 94}, {60, 94}, {70, 90}},           // its start met again
+      {{-10, 50}, {30, 48}, {-10, 46}},                             // cut by the picture's edge
+  };
+  for (const PenCase& pen : PenCases()) {
+    for (BrushStyle brush : {BrushStyle::Clear, BrushStyle::Solid}) {
+      ExpectSamePixels("polygons, " + Describe(pen) + ", brush " + std::to_string(static_cast<int>(brush)),
+                       [&](Canvas& c) {
+                         UsePen(c, pen);
+                         UseBrush(c, brush);
+                         for (const auto& polygon : polygons) c.Polygon(polygon);
+                       });
+    }
+  }
+}
+
+// A zoom view of a large drawing: thousands of ellipses up to 44 pixels, most of a few dozen
+// sizes that come again and again, and closed outlines from a pixel to a few dozen, each in a
+// cell of its own so that no shape hides another's pixels, at seeded random places over a
+// picture of a screen's size and across its edges, in many colours. Every pixel must be the
+// path route's.
+TEST_F(QtCanvasDirectTest, ManyEllipsesAndPolygonOutlinesOverAWholeView) {
+  constexpr int kWidth = 1280;
+  constexpr int kHeight = 800;
+  constexpr int kCell = 48;
+  std::mt19937 rng(20240611);
+  auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  int ellipses = 0;
+  int polygons = 0;
+  for (int round = 0; round <= 8; ++round) {
+    struct Shape {
+      std::vector<TPoint> points;  // none for an ellipse
+      TRect box;
+      TColor colour;
+      int32_t width;
+    };
+    std::vector<Shape> shapes;
+    // The last round has ellipses of a few sizes touching each edge of the picture, and one
+    // pixel short of it or past it.
+    if (round == 8) {
+      for (int at = 0; at + kCell <= kHeight; at += kCell) {
+        const int w = 3 + at / kCell % 5 * 4;
+        const int d = at / kCell % 3 - 1;
+        for (const TRect& box : std::vector<TRect>{{d, at, d + w, at + w},
+                                                   {kWidth - w - d, at, kWidth - d, at + w},
+                                                   {kCell + at, d, kCell + at + w, d + w},
+                                                   {kCell + at, kHeight - w - d, kCell + at + w, kHeight - d}}) {
+          shapes.push_back({{}, box, static_cast<TColor>(uniform(0, 0xFFFFFE)), uniform(0, 1)});
+          ++ellipses;
+        }
+      }
+    }
+    // Every other round sets the cells off by part of one, across the top and left edges.
+    const int shift = round % 2 == 0 ? 0 : -uniform(1, kCell - 1);
+    for (int top = shift; top < kHeight && round < 8; top += kCell) {
+      for (int left = shift; left < kWidth; left += kCell) {
+        Shape shape;
+        shape.colour = static_cast<TColor>(uniform(0, 0xFFFFFE));
+        shape.width = uniform(0, 1);
+        // Circles of every size, ellipses of a few sizes often and of other sizes seldom.
+        int w = uniform(1, kCell - 4);
+        int h = w;
+        if (uniform(0, 1) == 0) {
+          const bool often = uniform(0, 3) != 0;
+          w = often ? 3 + 5 * uniform(0, 8) : uniform(1, kCell - 4);
+          h = often ? 2 + 4 * uniform(0, 10) : uniform(1, kCell - 4);
+        }
+        const int x = left + uniform(0, kCell - 2 - w);
+        const int y = top + uniform(0, kCell - 2 - h);
+        shape.box = {x, y, x + w, y + h};
+        if (uniform(0, 1) == 0) {
+          for (int n = uniform(2, 12); n > 0; --n) shape.points.push_back({uniform(x, x + w), uniform(y, y + h)});
+          ++polygons;
+        } else {
+          ++ellipses;
+        }
+        shapes.push_back(std::move(shape));
+      }
+    }
+    const auto render = [&](bool direct) {
+      QImage image(kWidth, kHeight, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QtCanvas canvas(image);
+      canvas.SetDirectCalls(direct);
+      UseBrush(canvas, BrushStyle::Clear);
+      for (const Shape& shape : shapes) {
+        UsePen(canvas, {shape.width, PenStyle::Solid, PenMode::Copy}, shape.colour);
+        if (shape.points.empty()) {
+          canvas.Ellipse(shape.box);
+        } else {
+          canvas.Polygon(shape.points);
+        }
+      }
+      return image;
+    };
+    const QImage direct = render(true);
+    const QImage path = render(false);
+    for (int y = 0; y < kHeight; ++y) {
+      if (std::equal(direct.constScanLine(y), direct.constScanLine(y) + direct.bytesPerLine(), path.constScanLine(y))) {
+        continue;
+      }
+      int x = 0;
+      while (direct.pixel(x, y) == path.pixel(x, y)) ++x;
+      ADD_FAILURE() << "round " << round << ": (" << x << ", " << y << ")";
+      break;
+    }
+  }
+  EXPECT_GT(ellipses, 1500);
+  EXPECT_GT(polygons, 1500);
 }
 
 TEST_F(QtCanvasDirectTest, TextAtEveryAlignmentLevelAndTurned) {
