@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 #include "DXF_blocks.h"
@@ -483,7 +484,12 @@ DXF_Reader::RecordState DXF_Reader::ReadEntityRecord(abstract_entity& r, int& la
   Point3D& e = r.extrusion;
   const double largest = std::max({std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
   if (largest == 0.0) return RecordState::BadExtrusion;
-  e = Normalize({e.x / largest, e.y / largest, e.z / largest});
+  // A unit extrusion (as every saved file writes) stays as read: normalising it again moves
+  // its last digits, and each save would write another file.
+  const double length2 = e.x * e.x + e.y * e.y + e.z * e.z;
+  if (std::fabs(length2 - 1.0) > 4 * std::numeric_limits<double>::epsilon()) {
+    e = Normalize({e.x / largest, e.y / largest, e.z / largest});
+  }
   layerIndex = LayerIndexOrNew(r.layer);
   return RecordState::Read;
 }
