@@ -18,10 +18,10 @@ thread_local std::array<TPoint, Polyline_::kMaxPoints + 1> screenBuffer;
 
 // ---- VertexGroups -----------------------------------------------------------------------
 
-void VertexGroups::Add(std::span<const RawGroup> groups) {
-  for (const RawGroup& g : groups) {
-    if (IsKeptCode(g.code) && g.code != 10 && g.code != 20 && g.code != 30) AppendPair(pairs_, g.code, g.value);
-  }
+void VertexGroups::Add(std::string_view pairs) {
+  ForEachPair(pairs, [&](int code, std::string_view pair) {
+    if (code != 10 && code != 20 && code != 30) pairs_ += pair;
+  });
   ends_.push_back(static_cast<uint32_t>(pairs_.size()));
 }
 

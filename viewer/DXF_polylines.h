@@ -14,7 +14,7 @@ namespace pv::viewer {
 class VertexGroups {
  public:
   // Adds the next vertex's groups, those an R12 file can hold except its location.
-  void Add(std::span<const RawGroup> groups);
+  void Add(std::string_view pairs);
   size_t Count() const { return ends_.size(); }
   bool Empty() const;
   void Truncate(size_t count);
