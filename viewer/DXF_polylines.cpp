@@ -91,10 +91,16 @@ void Polyline_::DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, Wor
 
 void Polyline_::Translate(const Point3D& offset) {
   for (Point3D& p : points_) p = AddPoints(p, offset);
+  if (Is2D()) elevation_ += offset.z;
 }
 
 void Polyline_::RoundCoords(int axisBits, double k) {
   for (Point3D& p : points_) RoundPointCoords(p, axisBits, k);
+  if (Is2D()) {
+    Point3D e{0.0, 0.0, elevation_};
+    RoundPointCoords(e, axisBits & 4, k);
+    elevation_ = e.z;
+  }
 }
 
 void Polyline_::KeepVertexGroups(VertexGroups groups) {
@@ -110,9 +116,12 @@ void Polyline_::KeepVertexGroups(VertexGroups groups) {
 void Polyline_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
   WriteInt(out, 70, (flags_ & ~1) | (closed_ ? 1 : 0));
+  if (Is2D() && elevation_ != 0.0) WritePoint(out, 10, {0.0, 0.0, elevation_});
 }
 
-bool Polyline_::OwnsGroup(int code) const { return OwnsBaseGroup(code, true) || code == 70; }
+bool Polyline_::OwnsGroup(int code) const {
+  return OwnsBaseGroup(code, true) || code == 70 || (Is2D() && (code == 10 || code == 20 || code == 30));
+}
 
 void Polyline_::WriteFollowing(std::ostream& out, std::string_view) const {
   for (size_t i = 0; i < points_.size(); ++i) {

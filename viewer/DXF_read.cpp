@@ -691,6 +691,7 @@ bool DXF_Reader::ReadPolylineEntity(int& layerIndex, std::unique_ptr<DXF_Entity>
   } else {
     auto polyline = std::make_unique<Polyline_>(r.extrusion, (r.flags & 1) != 0, r.colour, vertices_);
     polyline->KeepFlags(r.flags);
+    polyline->KeepElevation(r.corners[0].z);
     polyline->KeepVertexGroups(std::move(vertexGroups));
     entity = std::move(polyline);
   }
