@@ -98,14 +98,14 @@ bool DXF_Entity::OwnsBaseGroup(int code, bool hasExtrusion) {
 
 bool DXF_Entity::OwnsGroup(int code) const { return OwnsBaseGroup(code, true); }
 
-void DXF_Entity::KeepGroups(std::span<const RawGroup> groups) {
-  std::string pairs;
-  for (const RawGroup& g : groups) {
-    if (IsKeptCode(g.code) && !OwnsGroup(g.code)) AppendPair(pairs, g.code, g.value);
-  }
-  if (pairs.empty()) return;
+void DXF_Entity::KeepGroups(std::string_view pairs) {
+  std::string kept;
+  ForEachPair(pairs, [&](int code, std::string_view pair) {
+    if (!OwnsGroup(code)) kept += pair;
+  });
+  if (kept.empty()) return;
   if (!kept_) kept_ = std::make_unique<KeptGroups>();
-  kept_->pairs = std::move(pairs);
+  kept_->pairs = std::move(kept);
   kept_->pairs.shrink_to_fit();
 }
 

@@ -63,12 +63,6 @@ class HeldMatrix {
   std::unique_ptr<Matrix4x4> m_;
 };
 
-// One group of a record as read: its code and its value line as it stood.
-struct RawGroup {
-  int code = 0;
-  std::string value;
-};
-
 // What a record held that the model does not use (an arc's thickness, a text's rotation, an
 // insert's array, a paper-space flag): kept as the pairs to write back after the model's own
 // groups, so a saved file means to other readers what the loaded one did. Only entities that
@@ -134,7 +128,8 @@ class DXF_Entity {
   // Keeps the groups of the record it was built from that it does not own and that an R12
   // file can hold (not handles, table names the writer does not write, or later releases'
   // codes).
-  void KeepGroups(std::span<const RawGroup> groups);
+  // The groups come as written ("code\r\nvalue\r\n" each, see AppendPair).
+  void KeepGroups(std::string_view pairs);
   // Keeps the layer of its record when it is written under another one (the contents of a
   // block under the block's layer, an attribute under its insert's).
   void KeepLayer(std::string layer);
@@ -204,6 +199,19 @@ void ArbitraryAxes(const Point3D& n, Point3D& ax, Point3D& ay);
 bool IsKeptCode(int code);
 // Appends one pair as it is written ("code\r\nvalue\r\n").
 void AppendPair(std::string& pairs, int code, std::string_view value);
+// Calls f(code, pair) for each pair of a string made by AppendPair, the pair with its line ends.
+template <typename F>
+void ForEachPair(std::string_view pairs, F&& f) {
+  size_t at = 0;
+  while (at < pairs.size()) {
+    const size_t codeEnd = pairs.find("\r\n", at);
+    const size_t valueEnd = pairs.find("\r\n", codeEnd + 2);
+    int code = 0;
+    for (size_t i = at; i < codeEnd; ++i) code = code * 10 + (pairs[i] - '0');
+    f(code, pairs.substr(at, valueEnd + 2 - at));
+    at = valueEnd + 2;
+  }
+}
 
 // Lines joined with CR LF.
 std::string JoinLines(std::initializer_list<std::string> lines);

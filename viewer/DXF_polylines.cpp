@@ -19,10 +19,10 @@ thread_local std::array<TPoint, Polyline_::kMaxPoints + 1> screenBuffer;
 
 // ---- VertexGroups -----------------------------------------------------------------------
 
-void VertexGroups::Add(std::span<const RawGroup> groups) {
-  for (const RawGroup& g : groups) {
-    if (IsKeptCode(g.code) && g.code != 10 && g.code != 20 && g.code != 30) AppendPair(pairs_, g.code, g.value);
-  }
+void VertexGroups::Add(std::string_view pairs) {
+  ForEachPair(pairs, [&](int code, std::string_view pair) {
+    if (code != 10 && code != 20 && code != 30) pairs_ += pair;
+  });
   ends_.push_back(static_cast<uint32_t>(pairs_.size()));
 }
 
@@ -104,10 +104,16 @@ void Polyline_::DrawVertices(canvas::Canvas& canvas, const Matrix4x4* outer, Wor
 
 void Polyline_::Translate(const Point3D& offset) {
   for (Point3D& p : points_) p = AddPoints(p, offset);
+  if (Is2D()) elevation_ += offset.z;
 }
 
 void Polyline_::RoundCoords(int axisBits, double k) {
   for (Point3D& p : points_) RoundPointCoords(p, axisBits, k);
+  if (Is2D()) {
+    Point3D e{0.0, 0.0, elevation_};
+    RoundPointCoords(e, axisBits & 4, k);
+    elevation_ = e.z;
+  }
 }
 
 void Polyline_::KeepVertexGroups(VertexGroups groups) {
@@ -123,9 +129,12 @@ void Polyline_::KeepVertexGroups(VertexGroups groups) {
 void Polyline_::WriteGroups(std::ostream& out, std::string_view layerName) const {
   WriteRecordStart(out, layerName);
   WriteInt(out, 70, (flags_ & ~1) | (closed_ ? 1 : 0));
+  if (Is2D() && elevation_ != 0.0) WritePoint(out, 10, {0.0, 0.0, elevation_});
 }
 
-bool Polyline_::OwnsGroup(int code) const { return OwnsBaseGroup(code, true) || code == 70; }
+bool Polyline_::OwnsGroup(int code) const {
+  return OwnsBaseGroup(code, true) || code == 70 || (Is2D() && (code == 10 || code == 20 || code == 30));
+}
 
 void Polyline_::WriteFollowing(std::ostream& out, std::string_view) const {
   for (size_t i = 0; i < points_.size(); ++i) {

@@ -14,7 +14,7 @@ namespace pv::viewer {
 class VertexGroups {
  public:
   // Adds the next vertex's groups, those an R12 file can hold except its location.
-  void Add(std::span<const RawGroup> groups);
+  void Add(std::string_view pairs);
   size_t Count() const { return ends_.size(); }
   bool Empty() const;
   void Truncate(size_t count);
@@ -63,6 +63,10 @@ class Polyline_ : public DXF_Entity {
   // The flags of the POLYLINE record (2D or 3D, curve or spline fit); the closed bit is the
   // model's own. A polyline made without a record is written as a 3D one.
   void KeepFlags(int32_t flags) { flags_ = flags; }
+  // The elevation of a 2D polyline (the z of its record's 10/20/30), which the view does not
+  // use: written back, and moved and rounded with the vertices' z, so that a moved polyline
+  // means the same move to other readers.
+  void KeepElevation(double z) { elevation_ = z; }
   int32_t Flags() const { return flags_; }
   // The groups of its vertices, one entry per vertex read (a vertex dropped by the closing
   // rule drops its groups).
@@ -80,8 +84,11 @@ class Polyline_ : public DXF_Entity {
                                             std::span<const size_t> indexes) const;
   std::span<const canvas::TPoint> MapAll(const DrawContext& dc, const Matrix4x4* m) const;
 
+  bool Is2D() const { return (flags_ & (8 | 16 | 64)) == 0; }
+
   bool closed_ = false;
   int32_t flags_ = 8;
+  double elevation_ = 0.0;
   std::vector<Point3D> points_;
   std::unique_ptr<VertexGroups> vertexGroups_;  // only when a vertex had any
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 #include "DXF_blocks.h"
@@ -46,6 +47,58 @@ std::unique_ptr<Attrib_> MakeAttrib(const abstract_entity& r) {
                                           r.corners[1], r.corners[0]);
   attrib->KeepGroups(r.groups);  // before it is put into an insert, which writes it
   return attrib;
+}
+
+// A buffer of the reader's lent, emptied, to a record for as long as it is read.
+class LentBuffer {
+ public:
+  LentBuffer(std::string& owner, std::string& borrower) : owner_(owner), borrower_(borrower) {
+    borrower_.swap(owner_);
+    borrower_.clear();
+  }
+  ~LentBuffer() { owner_.swap(borrower_); }
+  LentBuffer(const LentBuffer&) = delete;
+  LentBuffer& operator=(const LentBuffer&) = delete;
+
+ private:
+  std::string& owner_;
+  std::string& borrower_;
+};
+
+using CodeSet = std::bitset<240>;
+
+CodeSet OwnedBy(const DXF_Entity& e) {
+  CodeSet codes;
+  for (int code = 0; code < static_cast<int>(codes.size()); ++code) {
+    if (IsKeptCode(code) && e.OwnsGroup(code)) codes.set(static_cast<size_t>(code));
+  }
+  return codes;
+}
+
+// The codes the most common records' entities write themselves: reading need not keep them
+// only for the entity to drop them again.
+const CodeSet* OwnedCodes(std::string_view name) {
+  static const CodeSet point = OwnedBy(Point_(WCS_Z_Axis, 0, WCS_Origin));
+  static const CodeSet line = OwnedBy(Line_(WCS_Origin, 0, WCS_Origin));
+  static const CodeSet circle = OwnedBy(Circle_(WCS_Z_Axis, 0, 1.0, WCS_Origin));
+  static const CodeSet arc = OwnedBy(Arc_(WCS_Z_Axis, 0, 0.0, 90.0, 1.0, WCS_Origin));
+  static const CodeSet text = OwnedBy(Text_(WCS_Z_Axis, 0, 0, 1.0, "", WCS_Origin, WCS_Origin));
+  if (name == "LINE") return &line;
+  if (name == "POINT") return &point;
+  if (name == "CIRCLE") return &circle;
+  if (name == "ARC") return &arc;
+  if (name == "TEXT") return &text;
+  return nullptr;
+}
+
+// A vertex's location is its polyline's own.
+const CodeSet* VertexOwnedCodes() {
+  static const CodeSet location = [] {
+    CodeSet codes;
+    for (const size_t code : {10, 20, 30}) codes.set(code);
+    return codes;
+  }();
+  return &location;
 }
 
 int32_t FaceIndex(int32_t vertexNumber) {
@@ -446,7 +499,9 @@ DXF_Reader::RecordState DXF_Reader::ReadGroupRecord(abstract_entity& r) {
     if (code < 0) return RecordState::EndOfFile;
     if (code == 101) embedded = true;
     if (embedded && code != 0) continue;
-    if (code != 0 && IsKeptCode(code)) r.groups.push_back({code, groups_.Value()});
+    if (code != 0 && IsKeptCode(code) && !(r.owned && r.owned->test(static_cast<size_t>(code)))) {
+      AppendPair(r.groups, code, groups_.Value());
+    }
     switch (code) {
       case 0: groups_.PushBack(); return RecordState::Read;
       case 1: r.s1 = groups_.Value(); break;
@@ -483,13 +538,20 @@ DXF_Reader::RecordState DXF_Reader::ReadEntityRecord(abstract_entity& r, int& la
   Point3D& e = r.extrusion;
   const double largest = std::max({std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
   if (largest == 0.0) return RecordState::BadExtrusion;
-  e = Normalize({e.x / largest, e.y / largest, e.z / largest});
+  // A unit extrusion (as every saved file writes) stays as read: normalising it again moves
+  // its last digits, and each save would write another file.
+  const double length2 = e.x * e.x + e.y * e.y + e.z * e.z;
+  if (std::fabs(length2 - 1.0) > 4 * std::numeric_limits<double>::epsilon()) {
+    e = Normalize({e.x / largest, e.y / largest, e.z / largest});
+  }
   layerIndex = LayerIndexOrNew(r.layer);
   return RecordState::Read;
 }
 
 bool DXF_Reader::BuildEntity(std::string_view name, int& layerIndex, std::unique_ptr<DXF_Entity>& entity) {
   abstract_entity r;
+  const LentBuffer lent(entityGroups_, r.groups);
+  r.owned = OwnedCodes(name);
   const RecordState state = ReadEntityRecord(r, layerIndex);
   if (state == RecordState::EndOfFile) return true;  // the caller meets the end next
   if (state == RecordState::BadExtrusion) return false;
@@ -599,6 +661,8 @@ bool DXF_Reader::ReadPolylineEntity(int& layerIndex, std::unique_ptr<DXF_Entity>
       break;
     }
     abstract_entity v;
+    const LentBuffer lent(vertexGroups_, v.groups);
+    if (!mesh && !polyface) v.owned = VertexOwnedCodes();
     if (ReadGroupRecord(v) != RecordState::Read) return false;
     if (mesh) {
       if (!(v.flags & 0x40)) return false;
@@ -627,6 +691,7 @@ bool DXF_Reader::ReadPolylineEntity(int& layerIndex, std::unique_ptr<DXF_Entity>
   } else {
     auto polyline = std::make_unique<Polyline_>(r.extrusion, (r.flags & 1) != 0, r.colour, vertices_);
     polyline->KeepFlags(r.flags);
+    polyline->KeepElevation(r.corners[0].z);
     polyline->KeepVertexGroups(std::move(vertexGroups));
     entity = std::move(polyline);
   }

@@ -6,6 +6,7 @@
 // ReaderPrompts and the busy box.
 
 #include <array>
+#include <bitset>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -67,8 +68,11 @@ struct abstract_entity {
   std::array<int32_t, 4> i71to74{};  // 71, 72, 73, 74
   Point3D extrusion = WCS_Z_Axis;    // 210, 220, 230
   uint8_t scalesGiven = 0;           // 41 for bit 1, 42 for bit 2, 43 for bit 4
-  // Every group an R12 record can hold, in order, for the entity to keep those it does not use.
-  std::vector<RawGroup> groups;
+  // Every group an R12 record can hold, in order and as written (AppendPair), for the entity
+  // to keep those it does not use.
+  std::string groups;
+  // The codes the entity made of the record writes itself, left out of groups (none: all kept).
+  const std::bitset<240>* owned = nullptr;
 };
 
 class DXF_Reader {
@@ -150,6 +154,9 @@ class DXF_Reader {
   bool blockListKnown_ = false;
   // Scratch buffers of the polyline reader, kept between polylines.
   std::vector<Point3D> vertices_;
+  // Buffers lent to the groups of the records read most (entities, vertices), so reading
+  // keeps the groups without an allocation per record.
+  std::string entityGroups_, vertexGroups_;
   std::vector<Polyface_mesh_::Face> faces_;
 };
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -362,6 +365,59 @@ TEST_F(SavedDxf, SharedFilesSaveAsTheyWereLoaded) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) ExpectSavedAsLoaded(file, dir_ / ("saved_" + file.filename().string()));
+}
+
+// The seeds of the generated drawings: a handful in every run; PV_DXF_SEEDS=N explores N.
+std::vector<int> DrawingSeeds() {
+  int count = 6;
+  if (const char* n = std::getenv("PV_DXF_SEEDS")) count = std::max(1, std::atoi(n));
+  std::vector<int> seeds(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) seeds[static_cast<size_t>(i)] = i + 1;
+  return seeds;
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Generated drawings mixing every kind the reader reads: each saves as it was loaded, and a
+// saved file read and saved again twice comes out byte for byte the same.
+TEST_F(SavedDxf, GeneratedDrawingsSaveAsLoadedAndSaveAgainTheSame) {
+  for (const int seed : DrawingSeeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const fs::path original = dir_ / ("random_" + std::to_string(seed) + ".dxf");
+    std::string out;
+    ASSERT_TRUE(test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "make_random_drawing.py") + " " +
+                                     std::to_string(seed) + " " + Quoted(original),
+                                 out));
+    const fs::path saved = dir_ / ("random_" + std::to_string(seed) + "_saved.dxf");
+    ExpectSavedAsLoaded(original, saved);
+    // A save writes the layer table last to first, so the layers come back in the first
+    // save's order after two more.
+    const fs::path again = dir_ / ("random_" + std::to_string(seed) + "_again.dxf");
+    const fs::path third = dir_ / ("random_" + std::to_string(seed) + "_third.dxf");
+    SaveToFile(*ReadFile(saved)->drawing, again);
+    SaveToFile(*ReadFile(again)->drawing, third);
+    EXPECT_TRUE(FileText(saved) == FileText(third)) << "a third save differs from the first";
+  }
+}
+
+// Generated drawings without texts or bulges (what the view draws of those is its own): the
+// extents are what ezdxf measures of the model space, inserts followed.
+TEST_F(SavedDxf, ExtentsOfGeneratedDrawingsAreWhatEzdxfMeasures) {
+  for (const int seed : DrawingSeeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const fs::path file = dir_ / ("shapes_" + std::to_string(seed) + ".dxf");
+    std::string out;
+    ASSERT_TRUE(test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "make_random_drawing.py") + " " +
+                                     std::to_string(seed) + " " + Quoted(file) + " --no-text",
+                                 out));
+    const auto boxes = EzdxfExtents(file);
+    if (!boxes.count("DRAWN")) continue;
+    const auto read = ReadFile(file);
+    ExpectSameBox(read->drawing->GetMinExtents(), read->drawing->GetMaxExtents(), boxes.at("DRAWN"), "read");
+  }
 }
 
 TEST(SharedDxfFilesR2000, NoLongerComeOutEmpty) {

@@ -292,6 +292,27 @@ TEST(DXF_Writer, APolylineClosedOnReadingDropsTheGroupsOfItsLastVertex) {
   EXPECT_EQ(written.find("70\r\n32"), std::string::npos) << written;  // a 2D polyline's vertices
 }
 
+// A 2D polyline's elevation goes with its vertices' z when the polyline is moved or rounded,
+// so other readers, which place it by its elevation, see it moved as the view does.
+TEST(DXF_Writer, AMovedTwoDimensionalPolylineWritesItsElevationMovedWithIt) {
+  auto read = ReadDxfText(Dxf({"0", "SECTION", "2", "ENTITIES",
+                               "0", "POLYLINE", "8", "P", "66", "1", "70", "0", "10", "0", "20", "0", "30", "5.25",
+                               "0", "VERTEX", "10", "0", "20", "0",
+                               "0", "VERTEX", "10", "4", "20", "0",
+                               "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+  auto* polyline = read->Entity<Polyline_>("P", "Polyline_", 0);
+  ASSERT_NE(polyline, nullptr);
+  auto elevation = [&] {
+    const auto values = ValuesOf(RecordPairs(*polyline), "30");
+    return values.empty() ? 0.0 : std::stod(values.front());
+  };
+  EXPECT_EQ(elevation(), 5.25);
+  polyline->Translate({1.0, 2.0, 3.0});
+  EXPECT_EQ(elevation(), 8.25);
+  polyline->RoundCoords(4, 1.0);
+  EXPECT_EQ(elevation(), 8.0);
+}
+
 // A stream that fails once it has taken `limit` characters.
 class FailingBuffer : public std::streambuf {
  public:

@@ -124,7 +124,7 @@ def facts(e):
         out += [vec(ocs.to_wcs(d.get(k, (0, 0, 0)))) for k in ("vtx0", "vtx1", "vtx2", "vtx3")]
     elif t == "3DFACE":
         out += [vec(d.get(k, (0, 0, 0))) for k in ("vtx0", "vtx1", "vtx2", "vtx3")]
-        out += ["invisible=%d" % d.get("invisible_edges", 0)]
+        out += ["invisible=%d" % d.get("invisible", 0)]
     elif t == "POLYLINE":
         out += polyline_facts(e)
     elif t == "INSERT":
