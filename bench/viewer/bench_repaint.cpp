@@ -100,7 +100,11 @@ struct Panel {
       canvas::Brush brush;
       brush.style = canvas::BrushStyle::Clear;
       c.SetBrush(brush);
-      for (Entity_List* list : d.selection.lists) list->DrawAll(c, nullptr, &Zoom_panel::WorldToScreen, &panel);
+      const auto& lists = d.selection.lists;
+      for (size_t i = 0; i < lists.size(); ++i) {
+        const Entity_List* next = i + 1 < lists.size() ? lists[i + 1] : nullptr;
+        lists[i]->DrawAll(c, nullptr, &Zoom_panel::WorldToScreen, &panel, next);
+      }
     };
   }
 };
