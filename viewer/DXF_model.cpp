@@ -41,21 +41,33 @@ Block_* Entity_List::FindBlock(std::string_view name) const {
 }
 
 void Entity_List::DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
-                          void* userData) const {
+                          void* userData, const Entity_List* next) const {
   // Entities lie wherever reading allocated them; in a large drawing most of a repaint went
   // into waiting for each one to come from memory. Asking for a few ahead hides that wait.
   // What an entity keeps apart (a polyline's vertices) is asked for half as far ahead, once
-  // the entity itself has come and tells where it is.
+  // the entity itself has come and tells where it is. A drawing's entities are spread over
+  // many short lists (one for each kind on each layer), so the asking runs on into the next
+  // list rather than leave the first entities of every list to be waited for.
   constexpr size_t kAhead = 16;
   constexpr size_t kDataAhead = kAhead / 2;
   const size_t n = entities_.size();
+  const size_t nextCount = next ? next->entities_.size() : 0;
+  if (nextCount > 0) {
+    const auto* heads = reinterpret_cast<const char*>(next->entities_.data());
+    __builtin_prefetch(heads);
+    __builtin_prefetch(heads + 64);
+  }
+  auto ahead = [&](size_t k) -> const DXF_Entity* {
+    if (k < n) return entities_[k].get();
+    return k - n < nextCount ? next->entities_[k - n].get() : nullptr;
+  };
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      const char* next = reinterpret_cast<const char*>(entities_[i + kAhead].get());
+    if (const DXF_Entity* e = ahead(i + kAhead)) {
+      const char* lines = reinterpret_cast<const char*>(e);
       // The first lines hold the class, colour and object coordinate system, the points follow.
-      for (size_t line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
+      for (size_t line = 0; line < 4; ++line) __builtin_prefetch(lines + 64 * line);
     }
-    if (i + kDataAhead < n) entities_[i + kDataAhead]->PrefetchDrawData();
+    if (const DXF_Entity* e = ahead(i + kDataAhead)) e->PrefetchDrawData();
     entities_[i]->Draw(canvas, outer, toScreen, userData);
   }
 }

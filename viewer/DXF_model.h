@@ -55,7 +55,10 @@ class Entity_List {
   DXF_Entity* Entity(size_t index) const { return entities_[index].get(); }
   const std::vector<std::unique_ptr<DXF_Entity>>& Entities() const { return entities_; }
 
-  void DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) const;
+  // next: the list drawn after this one, whose first entities are asked from memory while
+  // this list's last ones are drawn.
+  void DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData,
+               const Entity_List* next = nullptr) const;
   void DrawAllVertices(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
                        void* userData) const;
   int VertexCount() const;

@@ -384,13 +384,16 @@ void TCAD_Demo_Form::PaintOn(canvas::Canvas& canvas) {
   brush.style = Fill_closed->isChecked() ? canvas::BrushStyle::Solid : canvas::BrushStyle::Clear;
   brush.color = canvas::clBlack;
   canvas.SetBrush(brush);
+  std::vector<const Entity_List*> lists;
   for (int i = 0; i < Files_listbox->count(); ++i) {
     const QListWidgetItem* item = Files_listbox->item(i);
     if (!item->isSelected()) continue;
-    const Entity_List* list = ListOf(item);
-    if (!list) continue;
-    list->DrawAll(canvas, nullptr, &Zoom_panel::WorldToScreen, ZoomBox);
-    if (draw_vertices->isChecked()) list->DrawAllVertices(canvas, nullptr, &Zoom_panel::WorldToScreen, ZoomBox);
+    if (const Entity_List* list = ListOf(item)) lists.push_back(list);
+  }
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const Entity_List* next = i + 1 < lists.size() ? lists[i + 1] : nullptr;
+    lists[i]->DrawAll(canvas, nullptr, &Zoom_panel::WorldToScreen, ZoomBox, next);
+    if (draw_vertices->isChecked()) lists[i]->DrawAllVertices(canvas, nullptr, &Zoom_panel::WorldToScreen, ZoomBox);
   }
 }
 

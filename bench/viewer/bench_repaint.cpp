@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 
 #include "BigDrawing.h"
@@ -99,7 +100,11 @@ struct Panel {
       canvas::Brush brush;
       brush.style = canvas::BrushStyle::Clear;
       c.SetBrush(brush);
-      for (Entity_List* list : d.selection.lists) list->DrawAll(c, nullptr, &Zoom_panel::WorldToScreen, &panel);
+      const auto& lists = d.selection.lists;
+      for (size_t i = 0; i < lists.size(); ++i) {
+        const Entity_List* next = i + 1 < lists.size() ? lists[i + 1] : nullptr;
+        lists[i]->DrawAll(c, nullptr, &Zoom_panel::WorldToScreen, &panel, next);
+      }
     };
   }
 };
@@ -151,6 +156,26 @@ std::unique_ptr<canvas::RecordingCanvas> RecordView(LoadedDrawing& d, const Worl
   return record;
 }
 
+// An arc as the canvas maps it for a one-pixel pen: the outline box one pixel smaller than the
+// box, the radial end points turned into the ellipse's parametric angles, counter-clockwise from
+// the start, in Qt's sixteenths of a degree.
+void DrawArcRaw(QPainter& painter, const std::vector<int32_t>& a) {
+  const int left = std::min(a[0], a[2]);
+  const int right = std::max(a[0], a[2]);
+  const int top = std::min(a[1], a[3]);
+  const int bottom = std::max(a[1], a[3]);
+  const QRectF outline(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+  const double cx = (left + right) / 2.0;
+  const double cy = (top + bottom) / 2.0;
+  const double ra = std::max(outline.width() / 2.0, 1e-9);
+  const double rb = std::max(outline.height() / 2.0, 1e-9);
+  auto parametric = [&](int x, int y) { return std::atan2((cy - y) / rb, (x - cx) / ra) * 180.0 / std::numbers::pi; };
+  const double t0 = parametric(a[4], a[5]);
+  double sweep = parametric(a[6], a[7]) - t0;
+  while (sweep <= 1e-9) sweep += 360.0;
+  painter.drawArc(outline, static_cast<int>(std::lround(t0 * 16)), static_cast<int>(std::lround(sweep * 16)));
+}
+
 // Replays recorded primitives through QPainter's own calls with a pen and font set once.
 void PaintRaw(const canvas::RecordingCanvas& record, QImage& image) {
   image.fill(Qt::white);
@@ -180,7 +205,7 @@ void PaintRaw(const canvas::RecordingCanvas& record, QImage& image) {
         break;
       }
       case canvas::CanvasOp::Ellipse: painter.drawEllipse(QRect(a[0], a[1], a[2] - a[0], a[3] - a[1])); break;
-      case canvas::CanvasOp::Arc: painter.drawArc(QRect(a[0], a[1], a[2] - a[0], a[3] - a[1]), 0, 16 * 90); break;
+      case canvas::CanvasOp::Arc: DrawArcRaw(painter, a); break;
       case canvas::CanvasOp::SetPixel: painter.drawPoint(a[0], a[1]); break;
       case canvas::CanvasOp::TextOut:
       case canvas::CanvasOp::ExtTextOut: painter.drawText(a[0], a[1], QString::fromStdString(c.text)); break;
