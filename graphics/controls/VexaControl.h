@@ -175,6 +175,9 @@ class TVexaControl : public IDocControl {
 
   // The layer.
   TVexaControl* GetLayer() const { return layer_; }
+  // On a layer that is ReadOnly or not Moveable: the panel's commands neither move, size,
+  // turn, group nor ungroup it, nor does SetParent take it to another parent.
+  bool OnLockedLayer() const;
   IDocControl* Layer() const override { return layer_; }
   void SetLayer(IDocControl* layer) override;
   void SetLayerControl(TVexaControl* layer);
@@ -493,6 +496,10 @@ class TVexaControl : public IDocControl {
   bool propertiesCreated_ = false;
   bool checkingId_ = false;
   bool layerLeaving_ = false;
+  // Links between a control leaving its panel and the rest of it are being cut: a locked layer
+  // does not keep a link into another document.
+  static inline int linksLeaving_ = 0;
+  friend struct TLinksLeaving;
   uint8_t transparencyMode_ = 0;
   // Beside the other flags, where it fills a hole.
   uint8_t state_ = 0;

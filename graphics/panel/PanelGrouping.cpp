@@ -141,7 +141,9 @@ IDocControl* TVexaPanel::GroupSelection(std::string_view groupClass) {
   TVexaControl* parent = members.front()->GetParent();
   TVexaControl* layer = members.front()->GetLayer();
   auto* layerControl = dynamic_cast<TVexaLayer*>(layer);
-  if (!parent || !layerControl || layerControl->GetReadOnly()) return nullptr;
+  // A locked layer (ReadOnly or not Moveable) refuses a new group; redo makes the group it
+  // recorded whatever the locks are now.
+  if (!parent || !layerControl || (!replaying && members.front()->OnLockedLayer())) return nullptr;
   for (TVexaControl* c : members) {
     if (c->GetParent() != parent || c->GetLayer() != layer) return nullptr;
   }
@@ -223,9 +225,10 @@ IDocControl* TVexaPanel::RegroupControls(std::string_view groupClass, IDocContro
 }
 
 void TVexaPanel::UngroupSelection() {
+  // A group on a locked layer stays, except when undo or redo dissolve one they recorded.
   std::vector<TVexaControl*> groups;
   for (TVexaControl* c : selection_) {
-    if (c->IsGroup()) groups.push_back(c);
+    if (c->IsGroup() && (history_->Replaying() || !c->OnLockedLayer())) groups.push_back(c);
   }
   BeginSelectionUpdate(false, &TPanelUngroupControlsHistoryGroup::ClassInfo);
   try {

@@ -736,5 +736,31 @@ TEST(PanelEditSequences, ReparentingAConnectorOutOfTheGroupItIsLinkedToUndoesIts
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// The box moves to the second panel: a removal here and a creation there, each undone.
+TEST(PanelEditSequences, AMoveToTheSecondPanelIsAStepInBoth) {
+  const TEditSequence sequence{{{TEditKind::AddControl, 0, 0, 0, 0}}, {{TEditKind::MoveToPanel, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// A text from another program onto the ReadOnly active layer: nothing is made.
+TEST(PanelEditSequences, APasteFromAnotherProgramOntoAReadOnlyLayerMakesNothing) {
+  const TEditSequence sequence{{}, {{TEditKind::LockLayer, 0, 0, 0, 0}, {TEditKind::ForeignPaste, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// The box stays out of the group on the ReadOnly layer, which does not grow.
+TEST(PanelEditSequences, ABoxStaysOutOfAGroupOnAReadOnlyLayer) {
+  const TEditSequence sequence{
+      {{TEditKind::AddControl, 0, 20000, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::Select, 182, 0, 0, 0},
+       {TEditKind::SelectAlso, 994, 0, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0}},
+      {{TEditKind::LockLayer, 0, 0, 0, 0},
+       {TEditKind::Reparent, 0, 449, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
