@@ -182,6 +182,9 @@ void TVexaControl::ChangePanel(IVexaPanel* panel) {
       id_->SetValue(id);
       checkingId_ = false;
     }
+    // A control whose ID can't change (a drag group carries none) does not take the one given
+    // out: the panel would hold that ID for it, and find it by that ID after it is freed.
+    if (id != GetID()) owner_->ReleaseControlId(*this, id);
     props_.SetHistory(&owner_->History());
     owner_->FileControlName(*this);
   }

@@ -762,5 +762,16 @@ TEST(PanelEditSequences, ABoxStaysOutOfAGroupOnAReadOnlyLayer) {
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// A copy dragged onto the second panel moves back here; another copy dragged there takes the
+// next ID, and undoing the move there gives the first copy back its own.
+TEST(PanelEditSequences, ACopyMovedBackFromTheSecondPanelReturnsWithItsIdOnUndo) {
+  const TEditSequence sequence{{{TEditKind::AddControl, 0, 0, 0, 0}},
+                               {{TEditKind::SelectAlso, 0, 0, 0, 0},
+                                {TEditKind::DragCopy, 987, 0, 0, 0},
+                                {TEditKind::MoveToPanel, 0, 367, 0, 0},
+                                {TEditKind::DragCopy, 929, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
