@@ -224,7 +224,7 @@ class TVexaControl : public IDocControl {
   virtual int GetPointsCount() const { return 0; }
   void GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   virtual void SetPointsEx(const std::vector<TPoint>&, const std::vector<uint8_t>&) {}
-  void RestoreDocRect(const TRect& rect) override { SetDocRect(rect); }
+  void RestoreDocRect(const TRect& rect) override;
   void RestorePoints(const TRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   // While transformed, the rectangle from before the transformation: a resize that changes
   // the control several times undoes to where it began.

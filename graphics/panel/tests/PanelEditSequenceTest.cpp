@@ -773,5 +773,15 @@ TEST(PanelEditSequences, ACopyMovedBackFromTheSecondPanelReturnsWithItsIdOnUndo)
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// A picture pasted from another program takes its own size and keeps it; resized by hand
+// first, it takes that size back when undone.
+TEST(PanelEditSequences, APastedPictureTakingItsOwnSizeUndoesToTheSizeGivenItByHand) {
+  const TEditSequence sequence{{},
+                               {{TEditKind::ForeignPaste, 675, 0, 0, 0},
+                                {TEditKind::ResizeSelection, 0, 0, -20000, 0},
+                                {TEditKind::SetProperty, 0, 854, 5, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
