@@ -181,6 +181,9 @@ void TVexaControl::ChangePanel(IVexaPanel* panel) {
       checkingId_ = true;
       id_->SetValue(id);
       checkingId_ = false;
+      // Those that name the control by ID (a clone its source, a connector its end) moved
+      // along with it: they name it by the new one.
+      if (GetID() == id) Notify(TVexaNotify::fnID);
     }
     // A control whose ID can't change (a drag group carries none) does not take the one given
     // out: the panel would hold that ID for it, and find it by that ID after it is freed.

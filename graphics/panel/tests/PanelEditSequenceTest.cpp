@@ -783,5 +783,18 @@ TEST(PanelEditSequences, APastedPictureTakingItsOwnSizeUndoesToTheSizeGivenItByH
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// A group holding a box and its clone moves to the second panel, which already holds a
+// dragged copy of it: the clone there names its source by the box's ID in that panel.
+TEST(PanelEditSequences, ACloneMovedToAnotherPanelWithItsSourceNamesItByItsNewId) {
+  const TEditSequence sequence{{{TEditKind::AddControl, 0, 0, 0, 0},
+                                {TEditKind::AddControl, 7, 0, 0, 0},
+                                {TEditKind::CloneSource, 0, 0, 0, 0}},
+                               {{TEditKind::SelectAll, 0, 0, 0, 0},
+                                {TEditKind::GroupSelection, 0, 0, 0, 0},
+                                {TEditKind::DragCopy, 497, 0, 0, 0},
+                                {TEditKind::MoveToPanel, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
