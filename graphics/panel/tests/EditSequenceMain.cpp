@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     if (!shrink) {
       ++failures[failure.substr(0, failure.find(':'))];
       std::printf("seed %llu: %s\n", static_cast<unsigned long long>(seed), failure.c_str());
+      // Out at once: a later sequence that crashes must not take the earlier failures with it.
+      std::fflush(stdout);
       continue;
     }
     const TEditSequence shrunk = ShrinkEditSequence(sequence, failure);
