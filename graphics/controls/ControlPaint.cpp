@@ -49,7 +49,8 @@ namespace {
 
 // Undo and redo put back a rectangle even where a property holds the size fixed now (a
 // picture or a text sized to its contents): the step that fixed it is undone or redone
-// beside this one, and the properties take what the history gives them.
+// beside this one, and the properties take what the history gives them. A size set from the
+// contents is taken whatever holds it too.
 class TRestoringScope {
  public:
   explicit TRestoringScope(TPropList& props) : props_(props), state_(props.HistoryState()) {
@@ -69,6 +70,14 @@ class TRestoringScope {
 void TVexaControl::RestoreDocRect(const TRect& rect) {
   TRestoringScope restoring(props_);
   SetDocRect(rect);
+}
+
+void TVexaControl::SetContentSize(int32_t width, int32_t height) {
+  TRestoringScope sizing(props_);
+  BeginUpdate();
+  SetWidth(width);
+  SetHeight(height);
+  EndUpdate();
 }
 
 TRect TVexaControl::GetPixelRect() const { return owner_ ? owner_->DocToPixelRect(GetDocRect()) : TRect{}; }

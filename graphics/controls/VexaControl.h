@@ -369,6 +369,9 @@ class TVexaControl : public IDocControl {
   TVexaControl() = default;
 
  protected:
+  // The size the control's contents give it (a picture's image): no lock of its layer holds it,
+  // as loading gives it that size whatever the locks.
+  void SetContentSize(int32_t width, int32_t height);
   ~TVexaControl() override;
   // A panel pixel in the coordinates of the control's points (its own rectangle's corner at
   // 0,0); held within int32 when the control lies far from the pixel. No panel: the pixel.

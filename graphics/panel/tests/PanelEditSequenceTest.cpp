@@ -796,5 +796,16 @@ TEST(PanelEditSequences, ACloneMovedToAnotherPanelWithItsSourceNamesItByItsNewId
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// A picture on a layer whose controls don't move takes its image's size when set to: loaded,
+// it takes that size whatever the lock, so the text saved reads back as it was.
+TEST(PanelEditSequences, APictureOnALayerThatDoesNotMoveTakesItsImagesSize) {
+  const TEditSequence sequence{{},
+                               {{TEditKind::ForeignPaste, 93, 0, 0, 0},
+                                {TEditKind::ResizeSelection, 0, 0, -6000, 0},
+                                {TEditKind::LockLayer, 0, 981, 0, 0},
+                                {TEditKind::SetProperty, 0, 701, 5, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
