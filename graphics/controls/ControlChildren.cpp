@@ -16,13 +16,6 @@
 
 namespace pv::graphics {
 
-struct TLinksLeaving {
-  TLinksLeaving() { ++TVexaControl::linksLeaving_; }
-  ~TLinksLeaving() { --TVexaControl::linksLeaving_; }
-  TLinksLeaving(const TLinksLeaving&) = delete;
-  TLinksLeaving& operator=(const TLinksLeaving&) = delete;
-};
-
 namespace {
 
 // A link between the moving subtree and the rest of its panel ends with the move: the other

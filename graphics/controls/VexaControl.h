@@ -499,8 +499,8 @@ class TVexaControl : public IDocControl {
   bool propertiesCreated_ = false;
   bool checkingId_ = false;
   bool layerLeaving_ = false;
-  // Links between a control leaving its panel and the rest of it are being cut: a locked layer
-  // does not keep a link into another document.
+  // Links to a control leaving its panel, or to a group that goes, are being cut: a locked
+  // layer does not keep a link to what is no longer there.
   static inline int linksLeaving_ = 0;
   friend struct TLinksLeaving;
   uint8_t transparencyMode_ = 0;
@@ -538,6 +538,15 @@ class TVexaControl : public IDocControl {
     if (extras_) extras_->linkBaseRect = rect;
   }
   std::unique_ptr<TExtras> extras_;
+};
+
+// While one lives, links are cut that name a control leaving its panel or a group that goes:
+// a locked layer does not keep a link to what is no longer there.
+struct TLinksLeaving {
+  TLinksLeaving() { ++TVexaControl::linksLeaving_; }
+  ~TLinksLeaving() { --TVexaControl::linksLeaving_; }
+  TLinksLeaving(const TLinksLeaving&) = delete;
+  TLinksLeaving& operator=(const TLinksLeaving&) = delete;
 };
 
 // Depth-first walk over a control and all its descendants; never leaves the first control's

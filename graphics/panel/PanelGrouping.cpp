@@ -103,8 +103,9 @@ class TGeometryBefore {
 
 // Links to a group that goes are let go first, as steps of their own ahead of the ungroup:
 // undo makes the group again before it links them back to it. A connector's ends and a
-// clone's source alike: every link property that names the group.
+// clone's source alike: every link property that names the group, on a locked layer too.
 void ReleaseLinksTo(TVexaPanel& panel, TVexaControl& group) {
+  const TLinksLeaving leaving;
   const auto release = [&](TLinkProp* link) {
     if (link && link->LinkedControl() == &group) link->SetLinkedControl(nullptr);
   };

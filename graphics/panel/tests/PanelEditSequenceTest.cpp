@@ -807,5 +807,32 @@ TEST(PanelEditSequences, APictureOnALayerThatDoesNotMoveTakesItsImagesSize) {
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// The connector linked to the group lies on a ReadOnly layer: ungrouping cuts the link, and
+// undoing the ungroup gives it back.
+TEST(PanelEditSequences, UngroupingAGroupAConnectorOnAReadOnlyLayerLinksUndoesTheLink) {
+  const TEditSequence sequence{
+      {{TEditKind::AddLayer, 1, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::Select, 0, 0, 0, 0},
+       {TEditKind::SelectAlso, 39, 0, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::MoveToLayer, 940, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 6, 0, 0, 0},
+       {TEditKind::Link, 0, 0, 450, 0}},
+      {{TEditKind::Select, 0, 0, 0, 0},
+       {TEditKind::CutPaste, 0, 0, 0, 0},
+       {TEditKind::AddLayer, 0, 0, 0, 0},
+       {TEditKind::LockLayer, 226, 0, 0, 0},
+       {TEditKind::SelectAlso, 361, 0, 0, 0},
+       {TEditKind::UngroupSelection, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
