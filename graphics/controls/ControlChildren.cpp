@@ -2,16 +2,46 @@
 // the layer handed down, and searches.
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 #include <optional>
 
 #include "actions/CreateDestroyGroups.h"
 #include "actions/PanelGroups.h"
+#include "controls/LinkProps.h"
 #include "controls/RefProps.h"
 #include "controls/VexaControl.h"
 #include "controls/VexaPanel.h"
 #include "history/History.h"
 
 namespace pv::graphics {
+
+namespace {
+
+// A link between the moving subtree and the rest of its panel ends with the move: the other
+// panel does not hold what it names. Ended while the old panel records the move, so that its
+// undo links them again.
+void ReleaseLinksAcross(IVexaPanel& panel, TVexaControl& moved) {
+  const auto inside = [&](const TVexaControl* c) { return c == &moved || moved.IsAncestorOf(c); };
+  std::vector<TLinkProp*> cut;
+  panel.ForEachControl([&](TVexaControl& c) {
+    const bool from = inside(&c);
+    TLinkProp* ends[2] = {nullptr, nullptr};
+    c.GetLinkProps(ends[0], ends[1]);
+    std::vector<TLinkProp*> links(std::begin(ends), std::end(ends));
+    for (int p = 0; p < c.Props().Count(); ++p) links.push_back(dynamic_cast<TLinkProp*>(c.Props().PropByIndex(p)));
+    for (TLinkProp* link : links) {
+      if (link && link->LinkedControl() && inside(link->LinkedControl()) != from &&
+          std::find(cut.begin(), cut.end(), link) == cut.end()) {
+        cut.push_back(link);
+      }
+    }
+  });
+  const TLinksLeaving leaving;
+  for (TLinkProp* link : cut) link->SetLinkedControl(nullptr);
+}
+
+}  // namespace
 
 // --- children
 
@@ -63,6 +93,7 @@ int TVexaControl::AddChild(TVexaControl* control) {
   }
   const bool destroyGroup =
       oldPanel && oldPanel->History().BeginAction(TControlDestroyHistoryGroup::ClassInfo, control) != nullptr;
+  if (oldPanel) ReleaseLinksAcross(*oldPanel, *control);
   if (!changesPanel) RecordOrder(*control);
   if (changesPanel && owner_) owner_->History().DisableRecording();
   control->state_ |= csReparenting;
@@ -80,8 +111,15 @@ int TVexaControl::AddChild(TVexaControl* control) {
   if (oldParent && oldParent->RefitsAfterRemoval()) oldParent->RefitToChildren();
   if (destroyGroup) oldPanel->History().EndAction();
   if (leaving) leaving->End();
-  if (layer_ && control->layer_ != layer_) {
-    control->SetLayerControl(layer_);
+  // A control that arrives without a layer (from another panel, or back from one) takes the
+  // parent's, or in a scheme the active one: a control on no layer is neither drawn nor saved.
+  TVexaControl* layer = layer_;
+  if (!layer && !control->layer_ && owner_ && !control->HasState(csCreating) && !owner_->IsLoading() &&
+      !HistoryReplays() && (IsCustomScheme() || GetScheme())) {
+    layer = owner_->GetActiveLayer();
+  }
+  if (layer && control->layer_ != layer) {
+    control->SetLayerControl(layer);
   } else {
     control->Invalidate();
   }
@@ -96,10 +134,28 @@ int TVexaControl::AddChild(TVexaControl* control) {
 
 void TVexaControl::MoveToPanel(IVexaPanel* panel) {
   if (panel == owner_) return;
+  // As AddChild between panels: one step in the old panel (what the control hands over, then
+  // its destruction), a creation in the new one, nothing recorded there while it settles in.
+  IVexaPanel* oldPanel = owner_;
+  std::optional<THistoryRecording> leaving;
+  if (oldPanel) {
+    leaving.emplace(oldPanel->History(), TPanelDestroyControlsHistoryGroup::ClassInfo, oldPanel);
+    HandOverBeforeLeaving();
+  }
+  const bool destroyGroup =
+      oldPanel && oldPanel->History().BeginAction(TControlDestroyHistoryGroup::ClassInfo, this) != nullptr;
+  if (oldPanel) ReleaseLinksAcross(*oldPanel, *this);
+  if (panel) panel->History().DisableRecording();
   if (parent_) parent_->ExtractChild(this);
   if (owner_) owner_->RemoveParentless(*this);
   ChangePanel(panel);
   if (owner_) owner_->AddParentless(*this);
+  if (destroyGroup) oldPanel->History().EndAction();
+  if (leaving) leaving->End();
+  if (panel) {
+    panel->History().EnableRecording();
+    if (panel->History().BeginAction(TControlCreateHistoryGroup::ClassInfo, this)) panel->History().EndAction();
+  }
 }
 
 void TVexaControl::ChangePanel(IVexaPanel* panel) {
@@ -118,7 +174,13 @@ void TVexaControl::ChangePanel(IVexaPanel* panel) {
       checkingId_ = true;
       id_->SetValue(id);
       checkingId_ = false;
+      // Those that name the control by ID (a clone its source, a connector its end) moved
+      // along with it: they name it by the new one.
+      if (GetID() == id) Notify(TVexaNotify::fnID);
     }
+    // A control whose ID can't change (a drag group carries none) does not take the one given
+    // out: the panel would hold that ID for it, and find it by that ID after it is freed.
+    if (id != GetID()) owner_->ReleaseControlId(*this, id);
     props_.SetHistory(&owner_->History());
     owner_->FileControlName(*this);
   }
@@ -186,6 +248,14 @@ void TVexaControl::MoveChild(int from, int to) {
 }
 
 void TVexaControl::SetParent(IDocControl* parent) {
+  // Joining or leaving a parent changes the control's place in it and a group's rectangle: a
+  // control on a locked layer stays where it is, and so does one whose old or new group lies
+  // on one. Undo and redo put back what they recorded, whatever the locks.
+  const auto lockedGroup = [](const TVexaControl* group) { return group && group->IsGroup() && group->OnLockedLayer(); };
+  if (!HistoryReplays() && !(owner_ && owner_->IsLoading()) &&
+      (OnLockedLayer() || lockedGroup(parent_) || lockedGroup(AsVexa(parent)))) {
+    return;
+  }
   if (parent) {
     AsVexa(parent)->AddChild(this);
   } else if (parent_) {

@@ -45,6 +45,41 @@ void TVexaControl::SetDocRect(const TRect& rect) {
   EndUpdate();
 }
 
+namespace {
+
+// Undo and redo put back a rectangle even where a property holds the size fixed now (a
+// picture or a text sized to its contents): the step that fixed it is undone or redone
+// beside this one, and the properties take what the history gives them. A size set from the
+// contents is taken whatever holds it too.
+class TRestoringScope {
+ public:
+  explicit TRestoringScope(TPropList& props) : props_(props), state_(props.HistoryState()) {
+    props_.SetHistoryState(THistoryState::Undoing);
+  }
+  ~TRestoringScope() { props_.SetHistoryState(state_); }
+  TRestoringScope(const TRestoringScope&) = delete;
+  TRestoringScope& operator=(const TRestoringScope&) = delete;
+
+ private:
+  TPropList& props_;
+  THistoryState state_;
+};
+
+}  // namespace
+
+void TVexaControl::RestoreDocRect(const TRect& rect) {
+  TRestoringScope restoring(props_);
+  SetDocRect(rect);
+}
+
+void TVexaControl::SetContentSize(int32_t width, int32_t height) {
+  TRestoringScope sizing(props_);
+  BeginUpdate();
+  SetWidth(width);
+  SetHeight(height);
+  EndUpdate();
+}
+
 TRect TVexaControl::GetPixelRect() const { return owner_ ? owner_->DocToPixelRect(GetDocRect()) : TRect{}; }
 
 // A control placed at the edge of the coordinate range repaints up to that edge.
@@ -70,6 +105,7 @@ void TVexaControl::GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>
 
 void TVexaControl::RestorePoints(const TRect& rect, const std::vector<TPoint>& points,
                                  const std::vector<uint8_t>& types) {
+  TRestoringScope restoring(props_);
   BeginUpdate();
   SetDocRect(rect);
   SetPointsEx(points, types);

@@ -345,8 +345,12 @@ void TVexaControl::PropStored(TCustomProp& prop, std::string_view subName, bool&
 }
 
 void TVexaControl::PropReadOnly(TCustomProp& prop, bool& readOnly) {
-  // The panel's ID assignment is no user change: a read-only layer does not refuse it.
-  if (!layer_ || layer_ == this || (&prop == id_ && checkingId_) || (&prop == layerProp_ && layerLeaving_)) return;
+  // The panel's ID assignment is no user change: a read-only layer does not refuse it. Nor
+  // are undo and redo: they put back what a step changed, whatever the layer's locks are now.
+  if (!layer_ || layer_ == this || (&prop == id_ && checkingId_) || (&prop == layerProp_ && layerLeaving_) ||
+      linksLeaving_ > 0 || HistoryReplays()) {
+    return;
+  }
   const auto* layerReadOnly = dynamic_cast<const TBoolProp*>(layer_->Props().PropByName("ReadOnly"));
   if (layerReadOnly && layerReadOnly->GetValue()) {
     readOnly = true;
@@ -354,6 +358,13 @@ void TVexaControl::PropReadOnly(TCustomProp& prop, bool& readOnly) {
   }
   const auto* moveable = dynamic_cast<const TBoolProp*>(layer_->Props().PropByName("Moveable"));
   if (moveable && !moveable->GetValue() && IsGeometry(prop)) readOnly = true;
+}
+
+bool TVexaControl::OnLockedLayer() const {
+  if (!layer_ || layer_ == this) return false;
+  const auto* readOnly = dynamic_cast<const TBoolProp*>(layer_->Props().PropByName("ReadOnly"));
+  const auto* moveable = dynamic_cast<const TBoolProp*>(layer_->Props().PropByName("Moveable"));
+  return (readOnly && readOnly->GetValue()) || (moveable && !moveable->GetValue());
 }
 
 // --- notifications and updates

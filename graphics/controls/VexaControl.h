@@ -175,6 +175,9 @@ class TVexaControl : public IDocControl {
 
   // The layer.
   TVexaControl* GetLayer() const { return layer_; }
+  // On a layer that is ReadOnly or not Moveable: the panel's commands neither move, size,
+  // turn, group nor ungroup it, nor does SetParent take it to another parent.
+  bool OnLockedLayer() const;
   IDocControl* Layer() const override { return layer_; }
   void SetLayer(IDocControl* layer) override;
   void SetLayerControl(TVexaControl* layer);
@@ -221,7 +224,7 @@ class TVexaControl : public IDocControl {
   virtual int GetPointsCount() const { return 0; }
   void GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   virtual void SetPointsEx(const std::vector<TPoint>&, const std::vector<uint8_t>&) {}
-  void RestoreDocRect(const TRect& rect) override { SetDocRect(rect); }
+  void RestoreDocRect(const TRect& rect) override;
   void RestorePoints(const TRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   // While transformed, the rectangle from before the transformation: a resize that changes
   // the control several times undoes to where it began.
@@ -366,6 +369,9 @@ class TVexaControl : public IDocControl {
   TVexaControl() = default;
 
  protected:
+  // The size the control's contents give it (a picture's image): no lock of its layer holds it,
+  // as loading gives it that size whatever the locks.
+  void SetContentSize(int32_t width, int32_t height);
   ~TVexaControl() override;
   // A panel pixel in the coordinates of the control's points (its own rectangle's corner at
   // 0,0); held within int32 when the control lies far from the pixel. No panel: the pixel.
@@ -493,6 +499,10 @@ class TVexaControl : public IDocControl {
   bool propertiesCreated_ = false;
   bool checkingId_ = false;
   bool layerLeaving_ = false;
+  // Links to a control leaving its panel, or to a group that goes, are being cut: a locked
+  // layer does not keep a link to what is no longer there.
+  static inline int linksLeaving_ = 0;
+  friend struct TLinksLeaving;
   uint8_t transparencyMode_ = 0;
   // Beside the other flags, where it fills a hole.
   uint8_t state_ = 0;
@@ -528,6 +538,15 @@ class TVexaControl : public IDocControl {
     if (extras_) extras_->linkBaseRect = rect;
   }
   std::unique_ptr<TExtras> extras_;
+};
+
+// While one lives, links are cut that name a control leaving its panel or a group that goes:
+// a locked layer does not keep a link to what is no longer there.
+struct TLinksLeaving {
+  TLinksLeaving() { ++TVexaControl::linksLeaving_; }
+  ~TLinksLeaving() { --TVexaControl::linksLeaving_; }
+  TLinksLeaving(const TLinksLeaving&) = delete;
+  TLinksLeaving& operator=(const TLinksLeaving&) = delete;
 };
 
 // Depth-first walk over a control and all its descendants; never leaves the first control's

@@ -164,8 +164,10 @@ void TVexaLayer::ControlDestroy() {
   // a group or parentless. A control inside another one that goes is freed by that one.
   if (IVexaPanel* panel = Owner()) {
     std::vector<TVexaControl*> doomed;
+    // Never the layer itself or a control it lies in: a root set onto the layer would free the
+    // layer's parent, and the layer with it, while the layer is still going.
     panel->ForEachControl([&](TVexaControl& c) {
-      if (c.GetLayer() == this) doomed.push_back(&c);
+      if (c.GetLayer() == this && &c != this && !c.IsAncestorOf(this)) doomed.push_back(&c);
     });
     const std::set<TVexaControl*> set(doomed.begin(), doomed.end());
     std::erase_if(doomed, [&](TVexaControl* c) {
@@ -227,6 +229,11 @@ void TVexaLayer::Invalidate() {
 }
 
 // --- TVexaLayers
+
+void TVexaLayers::CreateProperties() {
+  TVexaControl::CreateProperties();
+  HideProps({layerProp_});
+}
 
 void TVexaLayers::ControlCreate() {
   SetNoSelfPaint(true);

@@ -121,6 +121,9 @@ class TVexaLayers : public TVexaServiceRoot {
   TVexaLayer* GetLayer(int index) const { return static_cast<TVexaLayer*>(GetChild(index)); }
 
  protected:
+  // The root draws on no layer: a layer it stood on would free it, its own parent, with the
+  // rest of its controls.
+  void CreateProperties() override;
   void ControlCreate() override;
   bool Holds(const TVexaControl& control) const override { return control.InheritsFrom(TVexaLayer::ClassInfo); }
   TVexaNotify ChildrenNotify() const override { return TVexaNotify::fnLayers; }

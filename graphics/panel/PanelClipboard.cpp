@@ -110,7 +110,9 @@ bool TVexaPanel::PasteFromClipboard(bool ownOnly) {
     RestoreSelection(selected);
     return false;
   }
-  if (ownOnly || !activeScheme_) return false;
+  // A text or picture from another program is a new control: a layer that takes none gets
+  // none, and nothing is made.
+  if (ownOnly || !activeScheme_ || !TakesNewControls(activeLayer_)) return false;
 
   // Everything is read before the document changes: bad data changes nothing.
   std::unique_ptr<picture::Graphic> graphic;

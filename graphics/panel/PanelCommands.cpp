@@ -66,7 +66,7 @@ void TVexaPanel::MoveSelection(int32_t dx, int32_t dy) {
   if (IsDragMode(toolMode_) && history_->State() == THistoryState::Recording) group = nullptr;
   TCommandUpdate update(*this, true, group);
   for (TVexaControl* c : std::vector<TVexaControl*>(selection_)) {
-    if (!dynamic_cast<TVexaScheme*>(c->GetParent())) continue;
+    if (!dynamic_cast<TVexaScheme*>(c->GetParent()) || c->OnLockedLayer()) continue;
     TControlUpdate controlUpdate(*c);
     c->SetLeft(MovedEdge(c->GetLeft(), dx, c->GetWidth()));
     c->SetTop(MovedEdge(c->GetTop(), dy, c->GetHeight()));
@@ -91,8 +91,7 @@ void TVexaPanel::RotateSelection(const TRotateRec& rotation) {
   if (rec.angle == 0 && !rec.mirror) return;
   TCommandUpdate update(*this, true, &TPanelSizeMoveHistoryGroup::ClassInfo);
   for (TVexaControl* c : std::vector<TVexaControl*>(selection_)) {
-    const auto* layer = dynamic_cast<const TVexaLayer*>(c->GetLayer());
-    if (layer && layer->GetReadOnly()) continue;
+    if (c->OnLockedLayer()) continue;
     c->RotateAll(rec);
   }
 }

@@ -234,8 +234,9 @@ void TVexaPanel::ReleaseDrags() {
 }
 
 void TVexaPanel::DragOver(TVexaDragObject* source, int32_t x, int32_t y, TDragState state, bool& accept) {
-  // Without a scheme there is nowhere to drop.
-  accept = source && source->Control() && activeScheme_;
+  // Without a scheme there is nowhere to drop, and a locked active layer takes no new
+  // controls: the copy would stay there without the IDs it is given.
+  accept = source && source->Control() && activeScheme_ && TakesDrop(*source);
   if (!accept || (shownDrag_ && shownDrag_ != source)) TakeOutShownDrag();
   if (!accept) return;
   // Keys pressed during the drag (Escape, Ctrl for a copy) reach the panel under the pointer.
@@ -250,6 +251,13 @@ void TVexaPanel::DragOver(TVexaDragObject* source, int32_t x, int32_t y, TDragSt
   UnselectAll();
   SelectOne(source->Control());
   EndSelectionUpdate(false);
+}
+
+// A drop back home moves the selection it came from; any other lands on the active layer,
+// which must take new controls.
+bool TVexaPanel::TakesDrop(const TVexaDragObject& source) const {
+  const bool home = dragSession_ && dragSession_->object.get() == &source && dragSession_->move;
+  return home || TakesNewControls(activeLayer_);
 }
 
 bool TVexaPanel::DropHome(TVexaDragObject& source, int32_t x, int32_t y) {
@@ -267,6 +275,10 @@ bool TVexaPanel::DropHome(TVexaDragObject& source, int32_t x, int32_t y) {
 
 void TVexaPanel::DragDrop(TVexaDragObject* source, int32_t x, int32_t y) {
   if (!source || !source->Control() || !activeScheme_) return;
+  if (!TakesDrop(*source)) {
+    TakeOutShownDrag();
+    return;
+  }
   if (DropHome(*source, x, y)) {
     if (OnDragDrop) OnDragDrop(*this, *source, x, y);
     return;
@@ -339,7 +351,7 @@ bool TVexaPanel::WindowDragDrop(const TDragData& data, TPoint point, TDropAction
   bool taken = false;
   try {
     TVexaDragObject* source = DragObjectOf(data);
-    if (source && source->Control() && activeScheme_) {
+    if (source && source->Control() && activeScheme_ && TakesDrop(*source)) {
       DragDrop(source, point.x, point.y);
       taken = true;
     }

@@ -103,8 +103,9 @@ class TGeometryBefore {
 
 // Links to a group that goes are let go first, as steps of their own ahead of the ungroup:
 // undo makes the group again before it links them back to it. A connector's ends and a
-// clone's source alike: every link property that names the group.
+// clone's source alike: every link property that names the group, on a locked layer too.
 void ReleaseLinksTo(TVexaPanel& panel, TVexaControl& group) {
+  const TLinksLeaving leaving;
   const auto release = [&](TLinkProp* link) {
     if (link && link->LinkedControl() == &group) link->SetLinkedControl(nullptr);
   };
@@ -141,7 +142,9 @@ IDocControl* TVexaPanel::GroupSelection(std::string_view groupClass) {
   TVexaControl* parent = members.front()->GetParent();
   TVexaControl* layer = members.front()->GetLayer();
   auto* layerControl = dynamic_cast<TVexaLayer*>(layer);
-  if (!parent || !layerControl || layerControl->GetReadOnly()) return nullptr;
+  // A locked layer (ReadOnly or not Moveable) refuses a new group; redo makes the group it
+  // recorded whatever the locks are now.
+  if (!parent || !layerControl || (!replaying && members.front()->OnLockedLayer())) return nullptr;
   for (TVexaControl* c : members) {
     if (c->GetParent() != parent || c->GetLayer() != layer) return nullptr;
   }
@@ -223,9 +226,10 @@ IDocControl* TVexaPanel::RegroupControls(std::string_view groupClass, IDocContro
 }
 
 void TVexaPanel::UngroupSelection() {
+  // A group on a locked layer stays, except when undo or redo dissolve one they recorded.
   std::vector<TVexaControl*> groups;
   for (TVexaControl* c : selection_) {
-    if (c->IsGroup()) groups.push_back(c);
+    if (c->IsGroup() && (history_->Replaying() || !c->OnLockedLayer())) groups.push_back(c);
   }
   BeginSelectionUpdate(false, &TPanelUngroupControlsHistoryGroup::ClassInfo);
   try {

@@ -523,6 +523,11 @@ bool TVexaPanel::DoShowHint(std::string& text) {
 
 // ---- Creation (resizing is PanelResize.cpp)
 
+bool TVexaPanel::TakesNewControls(const TVexaControl* layer) {
+  const auto* l = dynamic_cast<const TVexaLayer*>(layer);
+  return l && l->GetVisible() && l->GetSelectable() && l->GetMoveable() && !l->GetReadOnly();
+}
+
 TVexaControl* TVexaPanel::CreateControl(const TVexaControlClass& controlClass, int32_t left, int32_t top,
                                         int32_t width, int32_t height, bool snap, TVexaControl* layer,
                                         TVexaControl* scheme) {
@@ -530,10 +535,7 @@ TVexaControl* TVexaPanel::CreateControl(const TVexaControlClass& controlClass, i
   if (!layer) layer = activeLayer_;
   if (!scheme) throw EPanelError("Scheme must exist");
   if (!layer) throw EPanelError("Layer must exist");
-  const auto* l = dynamic_cast<const TVexaLayer*>(layer);
-  if (!l || !l->GetVisible() || !l->GetSelectable() || !l->GetMoveable() || l->GetReadOnly()) {
-    throw EPanelError("Can't create control on invisible or disabled layer");
-  }
+  if (!TakesNewControls(layer)) throw EPanelError("Can't create control on invisible or disabled layer");
   if (!controlClass.create) throw EPanelError(std::string("Cannot create a control of class ") + controlClass.Name());
   TVexaControl* control = controlClass.create(this, scheme, layer);
   if (width == 0) width = control->GetWidth();

@@ -66,11 +66,6 @@ TRect Normalized(const TRect& r) {
   return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
-bool OnReadOnlyLayer(const TVexaControl& control) {
-  const auto* layer = dynamic_cast<const TVexaLayer*>(control.GetLayer());
-  return layer && layer->GetReadOnly();
-}
-
 // Whether an ancestor below the scheme forbids changing its Left (or Top): the control then
 // keeps its place on that axis.
 bool AncestorLocks(const TVexaControl& control, const char* propName) {
@@ -195,7 +190,7 @@ void PlaceSubtree(TVexaControl& selected, const TResizeMap& map, bool mirrorX, b
       if (found != carries.end()) carried = found->second;
     }
     // A control that joined the selection after resizing began has no rectangle to scale from.
-    const bool fixed = OnReadOnlyLayer(*c) || !c->HasState(csTransforming);
+    const bool fixed = c->OnLockedLayer() || !c->HasState(csTransforming);
     if (!fixed && (mirrorX || mirrorY)) c->Mirror(mirrorX, mirrorY);
     const TRect now = c->GetDocRect();
     const TRect rect = fixed ? now : map.Target(*c);
@@ -305,8 +300,9 @@ void TVexaPanel::ApplyResize(int32_t dx, int32_t dy, int handle, bool proportion
       std::swap(transformRect_.top, transformRect_.bottom);
     }
     const TResizeMap map(base, transformRect_, size, handle);
+    // A control on a locked layer keeps its size, and so does all it holds.
     for (TVexaControl* selected : std::vector<TVexaControl*>(selection_)) {
-      PlaceSubtree(*selected, map, mirrorX, mirrorY);
+      if (!selected->OnLockedLayer()) PlaceSubtree(*selected, map, mirrorX, mirrorY);
     }
   } catch (...) {
     EndSelectionUpdate(true);

@@ -172,6 +172,9 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
   virtual TVexaControl* CreateControl(const TVexaControlClass& controlClass, int32_t left, int32_t top, int32_t width,
                                       int32_t height, bool snap = false, TVexaControl* layer = nullptr,
                                       TVexaControl* scheme = nullptr);
+  // Whether new controls may go onto the layer: one that exists, is Visible and Selectable,
+  // Moveable and not ReadOnly. Creation, a paste from another program and a drop all ask.
+  static bool TakesNewControls(const TVexaControl* layer);
   // Resizes the selection from the rectangle it had when resizing began (modes 7 and 8) by
   // (dx, dy) document units at a handle.
   virtual void ResizeSelection(int32_t dx, int32_t dy, bool snapCorners, int handle, bool useGrid, bool proportional);
@@ -359,6 +362,7 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
   void TakeOutShownDrag();
   // A drop of this panel's own move-drag onto itself: the selection moves instead.
   bool DropHome(TVexaDragObject& source, int32_t x, int32_t y);
+  bool TakesDrop(const TVexaDragObject& source) const;
   void RestoreSelection(const std::vector<int32_t>& ids);
   // Reads a drag group from document text (clipboard framing) as CreateDragGroup does.
   std::unique_ptr<TVexaDragObject> LoadDragGroup(TByteStream& stream, const std::string& name);

@@ -53,10 +53,7 @@ void TVexaPicture::FitToPicture() {
   const int64_t h = int64_t{picture_->GraphicHeight()} * 1000;
   constexpr int64_t kMax = INT32_MAX;
   SetSizeReadOnly(false);
-  BeginUpdate();
-  SetWidth(static_cast<int32_t>(std::min(w, kMax)));
-  SetHeight(static_cast<int32_t>(std::min(h, kMax)));
-  EndUpdate();
+  SetContentSize(static_cast<int32_t>(std::min(w, kMax)), static_cast<int32_t>(std::min(h, kMax)));
   SetSizeReadOnly(true);
 }
 

@@ -227,7 +227,11 @@ TEST_F(ControlFixture, AControlOutsideAnyPanelKeepsItsOwnTree) {
   EXPECT_EQ(root->Owner(), &panel);
   EXPECT_EQ(child->Owner(), &panel);
   EXPECT_NE(child->GetID(), 0u);
-  EXPECT_EQ(root->GetLayer(), nullptr);
+  // A scheme hands down no layer: the control arriving without one takes the active layer,
+  // as a control on no layer is neither drawn nor saved.
+  ASSERT_NE(panel.GetActiveLayer(), nullptr);
+  EXPECT_EQ(root->GetLayer(), panel.GetActiveLayer());
+  EXPECT_EQ(child->GetLayer(), panel.GetActiveLayer());
 }
 
 // A class whose creation fails half-way.

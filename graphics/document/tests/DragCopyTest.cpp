@@ -108,7 +108,9 @@ TEST(PanelChange, TheOldPanelRecordsADestructionAndTheNewOneACreation) {
   b.GetActiveScheme()->AddChild(c);
   EXPECT_EQ(a.History().Count(), 1);
   EXPECT_EQ(b.History().Count(), 1);
-  EXPECT_EQ(c->GetLayer(), nullptr);  // the scheme hands down no layer
+  // The scheme hands down no layer, and the moved control had none left: it takes the new
+  // panel's active layer, so that it is drawn and saved there.
+  EXPECT_EQ(c->GetLayer(), b.GetActiveLayer());
   const std::string bAfter = b.SaveText();
   ASSERT_TRUE(b.History().Undo());
   EXPECT_EQ(b.SaveText(), bBefore);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "canvas/Bitmap.h"
 #include "clipboard/MemoryClipboard.h"
 #include "connectors/VexaConnector.h"
 #include "controls/LinkProps.h"
@@ -22,6 +23,7 @@
 #include "panel/VexaPanel.h"
 #include "panel/tests/SavedText.h"
 #include "panelwindow/NullPanelWindow.h"
+#include "picture/PngCodec.h"
 #include "paths/PathTypes.h"
 #include "props/Prop.h"
 #include "props/PropList.h"
@@ -40,7 +42,8 @@ constexpr const char* kKindNames[] = {
     "UngroupSelection", "Link",        "Unlink",          "CloneSource",     "SetProperty", "Rename",
     "Bracket",       "Reparent",        "MoveToLayer",     "SetPoints",
     "SetPointType",  "SetMixedPoints",  "DeletePoints",
-    "CutPaste",      "ActiveLayer"};
+    "CutPaste",      "ActiveLayer",
+    "LockLayer",     "MoveToPanel",     "ForeignPaste",    "DragCopy"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(TEditKind::Count));
 
 // splitmix64: the same numbers from a seed on every compiler and library.
@@ -82,8 +85,14 @@ struct TRun {
   panelwindow::TNullPanelWindow window{400, 300};
   TVexaPanel panel{window, true};
   clipboard::TMemoryClipboard clipboard;
+  // The other document: controls move to it and back, and drag copies land on it.
+  panelwindow::TNullPanelWindow window2{400, 300};
+  TVexaPanel panel2{window2, true};
 
-  TRun() { panel.SetClipboard(&clipboard); }
+  TRun() {
+    panel.SetClipboard(&clipboard);
+    panel2.SetClipboard(&clipboard);
+  }
 
   // Every control inside the schemes, parents before their children.
   std::vector<TVexaControl*> Controls() const {
@@ -122,7 +131,73 @@ struct TRun {
   void SetPoints(TVexaControl& control, int32_t shape, int32_t bend);
   void SetMixedPoints(TVexaCurve& curve, const TEdit& e);
   void DeletePoints(TVexaCurve& curve, int32_t index, int32_t count);
+  void LockLayer(const TEdit& e);
+  void MoveToPanel(const TEdit& e);
+  void ForeignPaste(const TEdit& e);
+  void DragCopy(const TEdit& e);
 };
+
+void TRun::LockLayer(const TEdit& e) {
+  auto* layer = dynamic_cast<TVexaLayer*>(panel.Layers().GetChild(Index(e.a, panel.Layers().GetCount())));
+  if (!layer) return;
+  if (e.b % 2) {
+    layer->SetMoveable(!layer->GetMoveable());
+  } else {
+    layer->SetReadOnly(!layer->GetReadOnly());
+  }
+}
+
+// Out to the second panel, or back from it: the control leaves one document and joins the
+// other, each recording it.
+void TRun::MoveToPanel(const TEdit& e) {
+  const uint32_t mode = Index(e.b, 4);
+  if (mode < 2) {
+    TVexaControl* c = Pick(e.a);
+    if (!c) return;
+    c->MoveToPanel(&panel2);
+    if (mode == 0 && panel2.GetActiveScheme()) panel2.GetActiveScheme()->AddChild(c);
+    return;
+  }
+  // Back: a control of the second panel's scheme or one left parentless there.
+  std::vector<TVexaControl*> there(panel2.Parentless().begin(), panel2.Parentless().end());
+  const auto walk = [&](auto& self, TVexaControl& parent) -> void {
+    for (int i = 0; i < parent.GetCount(); ++i) {
+      there.push_back(parent.GetChild(i));
+      self(self, *parent.GetChild(i));
+    }
+  };
+  for (int i = 0; i < panel2.Schemes().GetCount(); ++i) walk(walk, *panel2.Schemes().GetChild(i));
+  if (there.empty() || !panel.GetActiveScheme()) return;
+  TVexaControl* c = there[Index(e.a, there.size())];
+  if (mode == 2) c->MoveToPanel(&panel);
+  panel.GetActiveScheme()->AddChild(c);
+}
+
+// What another program put on the clipboard: a line of text or a small picture.
+void TRun::ForeignPaste(const TEdit& e) {
+  if (e.a % 2) {
+    canvas::Bitmap picture(3 + static_cast<int32_t>(Index(e.b, 5)), 2 + static_cast<int32_t>(Index(e.c, 5)),
+                           0x3060C0);
+    clipboard.SetItems({{clipboard::kPngMime, picture::WritePng(picture)}});
+  } else {
+    const std::string text = "pasted " + std::to_string(Index(e.b, 100));
+    clipboard.SetItems({{clipboard::kTextUtf8Mime, std::vector<uint8_t>(text.begin(), text.end())}});
+  }
+  panel.PasteFromClipboard();
+}
+
+// The selection dragged as a copy, dropped on this panel or on the other one: the null
+// window plays the desktop.
+void TRun::DragCopy(const TEdit& e) {
+  panelwindow::TNullPanelWindow& target = e.a % 2 ? window2 : window;
+  const TPoint at{static_cast<int32_t>(Index(e.b, 400)), static_cast<int32_t>(Index(e.c, 300))};
+  window.dragScript = [&target, at](const panelwindow::TDragData& data, panelwindow::TDropAction) {
+    target.DragOver(data, at, panelwindow::TDragState::Enter);
+    return target.Drop(data, at, panelwindow::TDropAction::Copy);
+  };
+  panel.DragSelection({static_cast<int32_t>(Index(e.d, 400)), static_cast<int32_t>(Index(e.d / 7, 300))}, false);
+  window.dragScript = nullptr;
+}
 
 void TRun::AddControl(const TEdit& e) {
   const TVexaControlClass& cls = *kClasses[Index(e.a, kClassCount)];
@@ -369,6 +444,18 @@ void TRun::Apply(const TEdit& e) {
     case TEditKind::ActiveLayer:
       panel.SetActiveLayer(panel.Layers().GetChild(Index(e.a, panel.Layers().GetCount())));
       return;
+    case TEditKind::LockLayer:
+      LockLayer(e);
+      return;
+    case TEditKind::MoveToPanel:
+      MoveToPanel(e);
+      return;
+    case TEditKind::ForeignPaste:
+      ForeignPaste(e);
+      return;
+    case TEditKind::DragCopy:
+      DragCopy(e);
+      return;
     case TEditKind::Count:
       return;
   }
@@ -416,6 +503,76 @@ std::string CheckReload(const std::string& text, const std::string& where) {
   return "reload: the text saved after " + where + " reads back changed, " + FirstDifference(text, second);
 }
 
+// One panel's texts after each step recorded in its history, the history's position then and
+// the step's edit.
+struct TTrack {
+  TVexaPanel& panel;
+  const char* name;
+  std::vector<std::string> texts;
+  std::vector<int> positions;
+  std::vector<std::string> steps;
+
+  TTrack(TVexaPanel& p, const char* n) : panel(p), name(n) {
+    TVexaPanelHistory& history = panel.PanelHistory();
+    history.Clear();
+    // Every step of the longest sequence stays undoable.
+    history.SetDepth(1000);
+    history.SetActive(true);
+    texts.push_back(SavedText(panel));
+    positions.push_back(history.ActionIndex());
+    steps.push_back("the document");
+  }
+
+  // The second panel's faults say so; the first one's read as they always did.
+  std::string Where(const std::string& where) const {
+    return *name ? where + " in the " + name + " panel" : where;
+  }
+
+  std::string Step(const std::string& where) {
+    TVexaPanelHistory& history = panel.PanelHistory();
+    std::string text = SavedText(panel);
+    if (std::string broken = CheckReload(text, Where(where)); !broken.empty()) return broken;
+    if (history.ActionIndex() == positions.back()) {
+      if (text != texts.back()) {
+        return "unrecorded: " + Where(where) + " changed the text without a history step, " +
+               FirstDifference(texts.back(), text);
+      }
+      return {};
+    }
+    if (history.ActionIndex() <= positions.back()) {
+      return "unrecorded: " + Where(where) + " took the history back from " + std::to_string(positions.back()) +
+             " to " + std::to_string(history.ActionIndex());
+    }
+    texts.push_back(std::move(text));
+    positions.push_back(history.ActionIndex());
+    steps.push_back(where);
+    return {};
+  }
+
+  std::string UndoRedo() {
+    TVexaPanelHistory& history = panel.PanelHistory();
+    for (size_t k = texts.size() - 1; k-- > 0;) {
+      while (history.ActionIndex() > positions[k]) {
+        if (!history.Undo()) return "undo: the history refuses to undo " + Where(steps[k + 1]);
+      }
+      if (const std::string text = SavedText(panel); text != texts[k]) {
+        return "undo: undoing " + Where(steps[k + 1]) + " does not give the text before it, " +
+               FirstDifference(texts[k], text);
+      }
+    }
+    for (size_t k = 1; k < texts.size(); ++k) {
+      while (history.ActionIndex() < positions[k]) {
+        if (!history.Redo()) return "redo: the history refuses to redo " + Where(steps[k]);
+      }
+      if (const std::string text = SavedText(panel); text != texts[k]) {
+        return "redo: redoing " + Where(steps[k]) + " does not give the text after it, " +
+               FirstDifference(texts[k], text);
+      }
+    }
+    return {};
+  }
+};
+
 std::string RunChecked(const TEditSequence& sequence) {
   RegisterVexaGraphics();
   TRun run;
@@ -427,17 +584,10 @@ std::string RunChecked(const TEditSequence& sequence) {
     }
   }
   run.panel.UnselectAll();
-  TVexaPanelHistory& history = run.panel.PanelHistory();
-  history.Clear();
-  // Every step of the longest sequence stays undoable.
-  history.SetDepth(1000);
-  history.SetActive(true);
-
-  // The text after each recorded step and the history's position then; the step's edit.
-  std::vector<std::string> texts{SavedText(run.panel)};
-  std::vector<int> positions{history.ActionIndex()};
-  std::vector<std::string> steps{"the document"};
-  if (std::string broken = CheckReload(texts[0], steps[0]); !broken.empty()) return broken;
+  TTrack tracks[] = {{run.panel, ""}, {run.panel2, "second"}};
+  for (TTrack& track : tracks) {
+    if (std::string broken = CheckReload(track.texts[0], track.Where(track.steps[0])); !broken.empty()) return broken;
+  }
 
   for (size_t i = 0; i < sequence.edits.size(); ++i) {
     try {
@@ -446,39 +596,14 @@ std::string RunChecked(const TEditSequence& sequence) {
       // A refused edit must leave the document as it was or as one step; checked below.
     }
     const std::string where = EditName(sequence.edits, i);
-    std::string text = SavedText(run.panel);
-    if (std::string broken = CheckReload(text, where); !broken.empty()) return broken;
-    if (history.ActionIndex() == positions.back()) {
-      if (text != texts.back()) {
-        return "unrecorded: " + where + " changed the text without a history step, " +
-               FirstDifference(texts.back(), text);
-      }
-      continue;
-    }
-    if (history.ActionIndex() <= positions.back()) {
-      return "unrecorded: " + where + " took the history back from " + std::to_string(positions.back()) + " to " +
-             std::to_string(history.ActionIndex());
-    }
-    texts.push_back(std::move(text));
-    positions.push_back(history.ActionIndex());
-    steps.push_back(where);
-  }
-
-  for (size_t k = texts.size() - 1; k-- > 0;) {
-    while (history.ActionIndex() > positions[k]) {
-      if (!history.Undo()) return "undo: the history refuses to undo " + steps[k + 1];
-    }
-    if (const std::string text = SavedText(run.panel); text != texts[k]) {
-      return "undo: undoing " + steps[k + 1] + " does not give the text before it, " + FirstDifference(texts[k], text);
+    for (TTrack& track : tracks) {
+      if (std::string broken = track.Step(where); !broken.empty()) return broken;
     }
   }
-  for (size_t k = 1; k < texts.size(); ++k) {
-    while (history.ActionIndex() < positions[k]) {
-      if (!history.Redo()) return "redo: the history refuses to redo " + steps[k];
-    }
-    if (const std::string text = SavedText(run.panel); text != texts[k]) {
-      return "redo: redoing " + steps[k] + " does not give the text after it, " + FirstDifference(texts[k], text);
-    }
+  // Each panel's history walks back and forth on its own: a move between them is a removal
+  // in one and a creation in the other.
+  for (TTrack& track : tracks) {
+    if (std::string broken = track.UndoRedo(); !broken.empty()) return broken;
   }
   return {};
 }
@@ -540,6 +665,14 @@ void FormatList(std::ostringstream& out, const std::vector<TEdit>& edits) {
   out << "}";
 }
 
+// Edits across documents and on locked layers: layer locks, moves to the second panel and
+// back, pastes from other programs and drag copies.
+TEditKind DocumentsEdit(TRandom& rnd) {
+  static constexpr TEditKind kKinds[] = {TEditKind::LockLayer, TEditKind::LockLayer, TEditKind::MoveToPanel,
+                                         TEditKind::MoveToPanel, TEditKind::ForeignPaste, TEditKind::DragCopy};
+  return kKinds[rnd.Below(static_cast<int32_t>(std::size(kKinds)))];
+}
+
 }  // namespace
 
 std::string RunEditSequence(const TEditSequence& sequence) {
@@ -550,7 +683,7 @@ std::string RunEditSequence(const TEditSequence& sequence) {
   }
 }
 
-TEditSequence RandomEditSequence(uint64_t seed) {
+TEditSequence RandomEditSequence(uint64_t seed, int length) {
   TRandom rnd{seed};
   TEditSequence s;
   const auto edit = [&](TEditKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0) {
@@ -582,7 +715,7 @@ TEditSequence RandomEditSequence(uint64_t seed) {
     if (rnd.Below(6) == 0) s.document.push_back(edit(TEditKind::MoveToLayer, any(), any()));
   }
 
-  const int edits = rnd.Between(30, 40);
+  const int edits = length > 0 ? length : rnd.Between(30, 40);
   for (int i = 0; i < edits; ++i) {
     // The selection changes often, so that the commands work on varied selections.
     static constexpr TEditKind kWeighted[] = {
@@ -596,7 +729,7 @@ TEditSequence RandomEditSequence(uint64_t seed) {
         TEditKind::SetPointType,  TEditKind::SetPointType,    TEditKind::SetMixedPoints,  TEditKind::DeletePoints,
         TEditKind::SetPoints,     TEditKind::CutPaste,        TEditKind::AddControl,      TEditKind::AddLayer,
         TEditKind::ActiveLayer};
-    const TEditKind kind = kWeighted[rnd.Below(static_cast<int32_t>(std::size(kWeighted)))];
+    const TEditKind kind = rnd.Below(4) == 0 ? DocumentsEdit(rnd) : kWeighted[rnd.Below(static_cast<int32_t>(std::size(kWeighted)))];
     switch (kind) {
       case TEditKind::MoveSelection:
         s.edits.push_back(edit(kind, 1000 * rnd.Between(-20, 20), 1000 * rnd.Between(-20, 20)));

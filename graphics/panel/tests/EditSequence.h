@@ -42,6 +42,11 @@ enum class TEditKind : uint8_t {
   DeletePoints,   // a: curve, b: point, c: how many deletions, down to the last point
   CutPaste,       // a: 0 cut, 1 copy and paste, 2 cut and paste
   ActiveLayer,    // a: layer
+  LockLayer,      // a: layer, b: ReadOnly toggled when even, Moveable when odd
+  MoveToPanel,    // a: control, b: into the second panel's scheme, left parentless there,
+                  // back into this panel's scheme by MoveToPanel, or back by AddChild
+  ForeignPaste,   // a: plain text when even, a picture when odd
+  DragCopy,       // a: dropped on this panel when even, on the second one when odd; b/c: where
   Count
 };
 
@@ -58,10 +63,12 @@ struct TEditSequence {
   std::vector<TEdit> edits;
 };
 
-// A document of 5 to 14 controls and 30 to 40 edits from the seed.
-TEditSequence RandomEditSequence(uint64_t seed);
+// A document of 5 to 14 controls and 30 to 40 edits from the seed (exactly `edits` of them
+// when given).
+TEditSequence RandomEditSequence(uint64_t seed, int edits = 0);
 
-// Runs the sequence on a fresh panel; empty when every promise held, else what broke (its
+// Runs the sequence on a fresh panel, with a second panel that controls move to and are
+// dropped on (both panels' texts and histories are checked); empty when every promise held, else what broke (its
 // first word names the kind of fault).
 std::string RunEditSequence(const TEditSequence& sequence);
 

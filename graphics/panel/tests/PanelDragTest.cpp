@@ -121,6 +121,13 @@ TEST_F(PanelDrag, ADropGivesTheTargetTheControlsSelectedWithFreshIdsAsOneUndoSte
     EXPECT_EQ(s, t.FindControlByID(s->GetId()));
   }
   EXPECT_TRUE(test::ConnectorsLinkTheirOwnBoxes(dropped));
+  // The drag group was given an ID on its way in that it could not take: the target holds no
+  // ID for it, so none finds the group, which is gone, and the dropped controls took the
+  // smallest free IDs.
+  for (int32_t id = 1; id <= 20; ++id) {
+    if (TVexaControl* c = t.FindControlByID(id)) EXPECT_EQ(id, c->GetId());
+  }
+  EXPECT_EQ(*ids.begin() + 3, *ids.rbegin());
   // The point of box "a" that was under the mouse in the source lies under the drop point.
   const TVexaControl* box = test::Named(*target.Scheme(), "a").at(0);
   const TPoint grabbed = panel.PixelToDocPoint({15, 12});

@@ -736,5 +736,103 @@ TEST(PanelEditSequences, ReparentingAConnectorOutOfTheGroupItIsLinkedToUndoesIts
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// The box moves to the second panel: a removal here and a creation there, each undone.
+TEST(PanelEditSequences, AMoveToTheSecondPanelIsAStepInBoth) {
+  const TEditSequence sequence{{{TEditKind::AddControl, 0, 0, 0, 0}}, {{TEditKind::MoveToPanel, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// A text from another program onto the ReadOnly active layer: nothing is made.
+TEST(PanelEditSequences, APasteFromAnotherProgramOntoAReadOnlyLayerMakesNothing) {
+  const TEditSequence sequence{{}, {{TEditKind::LockLayer, 0, 0, 0, 0}, {TEditKind::ForeignPaste, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// The box stays out of the group on the ReadOnly layer, which does not grow.
+TEST(PanelEditSequences, ABoxStaysOutOfAGroupOnAReadOnlyLayer) {
+  const TEditSequence sequence{
+      {{TEditKind::AddControl, 0, 20000, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::Select, 182, 0, 0, 0},
+       {TEditKind::SelectAlso, 994, 0, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0}},
+      {{TEditKind::LockLayer, 0, 0, 0, 0},
+       {TEditKind::Reparent, 0, 449, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// A copy dragged onto the second panel moves back here; another copy dragged there takes the
+// next ID, and undoing the move there gives the first copy back its own.
+TEST(PanelEditSequences, ACopyMovedBackFromTheSecondPanelReturnsWithItsIdOnUndo) {
+  const TEditSequence sequence{{{TEditKind::AddControl, 0, 0, 0, 0}},
+                               {{TEditKind::SelectAlso, 0, 0, 0, 0},
+                                {TEditKind::DragCopy, 987, 0, 0, 0},
+                                {TEditKind::MoveToPanel, 0, 367, 0, 0},
+                                {TEditKind::DragCopy, 929, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// A picture pasted from another program takes its own size and keeps it; resized by hand
+// first, it takes that size back when undone.
+TEST(PanelEditSequences, APastedPictureTakingItsOwnSizeUndoesToTheSizeGivenItByHand) {
+  const TEditSequence sequence{{},
+                               {{TEditKind::ForeignPaste, 675, 0, 0, 0},
+                                {TEditKind::ResizeSelection, 0, 0, -20000, 0},
+                                {TEditKind::SetProperty, 0, 854, 5, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// A group holding a box and its clone moves to the second panel, which already holds a
+// dragged copy of it: the clone there names its source by the box's ID in that panel.
+TEST(PanelEditSequences, ACloneMovedToAnotherPanelWithItsSourceNamesItByItsNewId) {
+  const TEditSequence sequence{{{TEditKind::AddControl, 0, 0, 0, 0},
+                                {TEditKind::AddControl, 7, 0, 0, 0},
+                                {TEditKind::CloneSource, 0, 0, 0, 0}},
+                               {{TEditKind::SelectAll, 0, 0, 0, 0},
+                                {TEditKind::GroupSelection, 0, 0, 0, 0},
+                                {TEditKind::DragCopy, 497, 0, 0, 0},
+                                {TEditKind::MoveToPanel, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// A picture on a layer whose controls don't move takes its image's size when set to: loaded,
+// it takes that size whatever the lock, so the text saved reads back as it was.
+TEST(PanelEditSequences, APictureOnALayerThatDoesNotMoveTakesItsImagesSize) {
+  const TEditSequence sequence{{},
+                               {{TEditKind::ForeignPaste, 93, 0, 0, 0},
+                                {TEditKind::ResizeSelection, 0, 0, -6000, 0},
+                                {TEditKind::LockLayer, 0, 981, 0, 0},
+                                {TEditKind::SetProperty, 0, 701, 5, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// The connector linked to the group lies on a ReadOnly layer: ungrouping cuts the link, and
+// undoing the ungroup gives it back.
+TEST(PanelEditSequences, UngroupingAGroupAConnectorOnAReadOnlyLayerLinksUndoesTheLink) {
+  const TEditSequence sequence{
+      {{TEditKind::AddLayer, 1, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::Select, 0, 0, 0, 0},
+       {TEditKind::SelectAlso, 39, 0, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::MoveToLayer, 940, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 6, 0, 0, 0},
+       {TEditKind::Link, 0, 0, 450, 0}},
+      {{TEditKind::Select, 0, 0, 0, 0},
+       {TEditKind::CutPaste, 0, 0, 0, 0},
+       {TEditKind::AddLayer, 0, 0, 0, 0},
+       {TEditKind::LockLayer, 226, 0, 0, 0},
+       {TEditKind::SelectAlso, 361, 0, 0, 0},
+       {TEditKind::UngroupSelection, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test

@@ -1,0 +1,229 @@
+// Locked layers, the layers root and moves between panels, on null windows with the history on:
+// a locked active layer takes no new control from a paste or a drop, the commands leave the
+// controls and groups of a locked layer alone, undo and redo put back what a step changed
+// whatever the locks are, a control moved to another panel is a step in both, and the layers
+// root stands on no layer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "clipboard/MemoryClipboard.h"
+#include "document/ServiceControls.h"
+#include "panel/tests/LinkedDocument.h"
+#include "picture/PngCodec.h"
+
+namespace pv::graphics {
+namespace {
+
+enum class TLock { ReadOnly, NotMoveable };
+
+void Lock(TVexaControl* layer, TLock lock) {
+  auto* l = dynamic_cast<TVexaLayer*>(layer);
+  ASSERT_NE(nullptr, l);
+  if (lock == TLock::ReadOnly) {
+    l->SetReadOnly(true);
+  } else {
+    l->SetMoveable(false);
+  }
+}
+
+std::string Reloaded(const std::string& text) {
+  panelwindow::TNullPanelWindow window{400, 300};
+  TVexaPanel again(window, true);
+  TMemoryStream stream(text);
+  std::unique_ptr<TVexaFiler> filer = again.CreateFiler(stream, TVexaFilerProcess::ppLoad);
+  again.LoadDocumentFromFiler(*filer, TLoadMode::Document);
+  return test::SavedText(again);
+}
+
+struct PanelLayerLocks : ::testing::Test, test::LinkedDocument {
+  // The history from here on: the locks set so far are no steps.
+  void StartHistory() {
+    panel.PanelHistory().Clear();
+    panel.PanelHistory().SetActive(true);
+  }
+  TVexaControl* Group(const std::vector<TVexaControl*>& members) {
+    SelectOnly(members);
+    return AsVexa(panel.GroupSelection("TVexaGroup"));
+  }
+};
+
+TEST_F(PanelLayerLocks, TheLayersRootTakesNoLayerAndALayerFreesNoneOfItsAncestors) {
+  TVexaLayers& root = panel.Layers();
+  TVexaLayer* layer = root.NewLayer();
+  const std::string name = layer->GetName();
+  root.Props().PropByName("Layer")->SetDisplayValue(name);
+  root.SetLayerControl(layer);
+  EXPECT_EQ(nullptr, static_cast<TVexaControl&>(root).GetLayer());
+  // Freed with the root on it, the layer took its own parent with it.
+  layer->Free();
+  EXPECT_EQ(nullptr, root.ByName(name));
+  EXPECT_GT(root.GetCount(), 0);
+  const std::string text = SaveText();
+  EXPECT_EQ(text, Reloaded(text));
+}
+
+TEST_F(PanelLayerLocks, APasteFromAnotherProgramOntoALockedLayerMakesNothing) {
+  clipboard::TMemoryClipboard clip;
+  panel.SetClipboard(&clip);
+  const std::string text = "from elsewhere";
+  const std::vector<clipboard::TClipboardItem> items[] = {
+      {{clipboard::kTextUtf8Mime, std::vector<uint8_t>(text.begin(), text.end())}},
+      {{clipboard::kPngMime, picture::WritePng(canvas::Bitmap(4, 3, 0x3060C0))}}};
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    for (const auto& item : items) {
+      TVexaLayer* layer = panel.Layers().NewLayer();
+      panel.SetActiveLayer(layer);
+      Lock(layer, lock);
+      StartHistory();
+      const std::string before = SaveText();
+      const int count = Scheme()->GetCount();
+      clip.SetItems(item);
+      EXPECT_FALSE(panel.PasteFromClipboard()) << item[0].mime;
+      EXPECT_EQ(count, Scheme()->GetCount());
+      EXPECT_EQ(before, SaveText());
+      EXPECT_EQ(0, panel.PanelHistory().Count());
+    }
+  }
+}
+
+TEST_F(PanelLayerLocks, ADragCopyOntoALockedLayerIsRefused) {
+  test::PanelFixture target;
+  target.panel.PanelHistory().SetActive(true);
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    for (TVexaPanel* onto : {&target.panel, &panel}) {
+      TVexaLayer* layer = onto->Layers().NewLayer();
+      onto->SetActiveLayer(layer);
+      Lock(layer, lock);
+      auto& dropWindow = onto == &panel ? window : target.window;
+      const std::string before = onto == &panel ? SaveText() : target.SaveText();
+      const int steps = onto->PanelHistory().Count();
+      SelectOnly({a, b, link});
+      window.dragScript = [&](const panelwindow::TDragData& data, panelwindow::TDropAction) {
+        dropWindow.DragOver(data, {60, 40}, panelwindow::TDragState::Enter);
+        return dropWindow.Drop(data, {60, 40}, panelwindow::TDropAction::Copy);
+      };
+      EXPECT_EQ(panelwindow::TDropAction::None, panel.DragSelection({15, 12}, false));
+      window.dragScript = nullptr;
+      EXPECT_EQ(before, onto == &panel ? SaveText() : target.SaveText());
+      EXPECT_EQ(steps, onto->PanelHistory().Count());
+      EXPECT_TRUE(onto->Parentless().empty());
+    }
+  }
+}
+
+// What a locked layer refuses: grouping, ungrouping, turning, sizing and moving its controls,
+// and taking a control into or out of a group on it.
+TEST_F(PanelLayerLocks, ALockedLayerRefusesTheCommandsThatChangeItsControls) {
+  TVexaControl* d = Shape<TVexaBox>({70000, 60000, 80000, 70000}, "d");
+  TVexaControl* group = Group({b, c});
+  ASSERT_NE(nullptr, group);
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    auto* layer = dynamic_cast<TVexaLayer*>(panel.GetActiveLayer());
+    layer->SetReadOnly(false);
+    layer->SetMoveable(true);
+    Lock(layer, lock);
+    StartHistory();
+    const std::string before = SaveText();
+    EXPECT_EQ(nullptr, Group({a, d}));
+    SelectOnly({group});
+    panel.UngroupSelection();
+    panel.RotateSelection({50000, 50000, 90, false});
+    panel.ResizeSelection(20000, 10000, true, 8, false, false);
+    panel.MoveSelection(5000, 5000);
+    d->SetParent(group);
+    b->SetParent(Scheme());
+    EXPECT_EQ(before, SaveText());
+    EXPECT_EQ(0, panel.PanelHistory().Count());
+  }
+}
+
+// Locks set with the history off, so that undo and redo meet them: they put back the group
+// with its name and rectangle.
+TEST_F(PanelLayerLocks, UndoAndRedoRestoreGroupsWhateverTheLocks) {
+  TVexaPanelHistory& history = panel.PanelHistory();
+  auto* layer = dynamic_cast<TVexaLayer*>(panel.GetActiveLayer());
+  const auto unrecorded = [&](auto&& f) {
+    panel.History().DisableRecording();
+    f();
+    panel.History().EnableRecording();
+  };
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    unrecorded([&] {
+      layer->SetReadOnly(false);
+      layer->SetMoveable(true);
+    });
+    StartHistory();
+    TVexaControl* group = Group({a, b});
+    ASSERT_NE(nullptr, group);
+    group->SetName("kept");
+    const TRect rect = group->GetDocRect();
+    const int grouped = history.ActionIndex();
+    SelectOnly({group});
+    panel.UngroupSelection();
+    ASSERT_TRUE(test::Named(*Scheme(), "kept").empty());
+    unrecorded([&] { Lock(layer, lock); });
+
+    while (history.ActionIndex() > grouped) ASSERT_TRUE(history.Undo());
+    std::vector<TVexaControl*> kept = test::Named(*Scheme(), "kept");
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(2, kept[0]->GetCount());
+    EXPECT_EQ(rect, kept[0]->GetDocRect());
+
+    while (history.ActionIndex() >= 0) ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Redo());
+    std::vector<TVexaControl*> groups;
+    for (int i = 0; i < Scheme()->GetCount(); ++i) {
+      if (Scheme()->GetChild(i)->IsGroup()) groups.push_back(Scheme()->GetChild(i));
+    }
+    ASSERT_EQ(1u, groups.size());
+    EXPECT_EQ(2, groups[0]->GetCount());
+    EXPECT_EQ(rect, groups[0]->GetDocRect());
+    // Back to the boxes on their own for the next lock.
+    while (history.ActionIndex() < history.Count() - 1) ASSERT_TRUE(history.Redo());
+    ASSERT_TRUE(test::Named(*Scheme(), "kept").empty());
+  }
+}
+
+// A control moved to another panel is a destruction in the one it leaves and a creation in
+// the one it joins; moved back into its scheme, it takes the active layer there.
+TEST_F(PanelLayerLocks, AMoveToAnotherPanelIsAStepInBothAndAControlComingBackTakesALayer) {
+  test::PanelFixture other;
+  other.panel.PanelHistory().SetActive(true);
+  const std::string here = SaveText();
+  const std::string there = other.SaveText();
+  TVexaControl* moved = c;
+  moved->MoveToPanel(&other.panel);
+  EXPECT_EQ(1, panel.PanelHistory().Count());
+  EXPECT_EQ(1, other.panel.PanelHistory().Count());
+  const std::string left = SaveText();
+  ASSERT_NE(here, left);
+  other.Scheme()->AddChild(moved);
+  EXPECT_EQ(other.panel.GetActiveLayer(), moved->GetLayer());
+  const std::string arrived = other.SaveText();
+  ASSERT_NE(there, arrived);
+  EXPECT_EQ(arrived, Reloaded(arrived));
+
+  moved->MoveToPanel(&panel);
+  Scheme()->AddChild(moved);
+  EXPECT_EQ(panel.GetActiveLayer(), moved->GetLayer());
+  const std::string home = SaveText();
+  EXPECT_EQ(home, Reloaded(home));
+  EXPECT_NE(std::string::npos, home.find("object c: TVexaBox"));
+
+  // Each history walks back on its own to the text it started from, and forward again.
+  for (auto [fixture, start, end] : {std::tuple<test::PanelFixture*, std::string, std::string>{this, here, home},
+                                     {&other, there, other.SaveText()}}) {
+    TVexaPanelHistory& history = fixture->panel.PanelHistory();
+    while (history.ActionIndex() >= 0) ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(start, fixture->SaveText());
+    while (history.ActionIndex() < history.Count() - 1) ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(end, fixture->SaveText());
+  }
+}
+
+}  // namespace
+}  // namespace pv::graphics
