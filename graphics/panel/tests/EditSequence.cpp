@@ -483,15 +483,6 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   }
 }
 
-std::string Reloaded(const std::string& text) {
-  panelwindow::TNullPanelWindow window{400, 300};
-  TVexaPanel again(window, true);
-  TMemoryStream stream(text);
-  std::unique_ptr<TVexaFiler> filer = again.CreateFiler(stream, TVexaFilerProcess::ppLoad);
-  again.LoadDocumentFromFiler(*filer, TLoadMode::Document);
-  return SavedText(again);
-}
-
 std::string CheckReload(const std::string& text, const std::string& where) {
   std::string second;
   try {

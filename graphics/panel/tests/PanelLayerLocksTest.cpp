@@ -30,15 +30,6 @@ void Lock(TVexaControl* layer, TLock lock) {
   }
 }
 
-std::string Reloaded(const std::string& text) {
-  panelwindow::TNullPanelWindow window{400, 300};
-  TVexaPanel again(window, true);
-  TMemoryStream stream(text);
-  std::unique_ptr<TVexaFiler> filer = again.CreateFiler(stream, TVexaFilerProcess::ppLoad);
-  again.LoadDocumentFromFiler(*filer, TLoadMode::Document);
-  return test::SavedText(again);
-}
-
 struct PanelLayerLocks : ::testing::Test, test::LinkedDocument {
   // The history from here on: the locks set so far are no steps.
   void StartHistory() {
@@ -63,7 +54,7 @@ TEST_F(PanelLayerLocks, TheLayersRootTakesNoLayerAndALayerFreesNoneOfItsAncestor
   EXPECT_EQ(nullptr, root.ByName(name));
   EXPECT_GT(root.GetCount(), 0);
   const std::string text = SaveText();
-  EXPECT_EQ(text, Reloaded(text));
+  EXPECT_EQ(text, test::Reloaded(text));
 }
 
 TEST_F(PanelLayerLocks, APasteFromAnotherProgramOntoALockedLayerMakesNothing) {
@@ -205,13 +196,13 @@ TEST_F(PanelLayerLocks, AMoveToAnotherPanelIsAStepInBothAndAControlComingBackTak
   EXPECT_EQ(other.panel.GetActiveLayer(), moved->GetLayer());
   const std::string arrived = other.SaveText();
   ASSERT_NE(there, arrived);
-  EXPECT_EQ(arrived, Reloaded(arrived));
+  EXPECT_EQ(arrived, test::Reloaded(arrived));
 
   moved->MoveToPanel(&panel);
   Scheme()->AddChild(moved);
   EXPECT_EQ(panel.GetActiveLayer(), moved->GetLayer());
   const std::string home = SaveText();
-  EXPECT_EQ(home, Reloaded(home));
+  EXPECT_EQ(home, test::Reloaded(home));
   EXPECT_NE(std::string::npos, home.find("object c: TVexaBox"));
 
   // Each history walks back on its own to the text it started from, and forward again.
