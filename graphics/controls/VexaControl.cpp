@@ -502,6 +502,7 @@ bool TVexaControl::BeginUpdate() {
     pendingRect_ = false;
     pendingLinkPoints_ = false;
     updateRect_ = GetDocRect();
+    MarkPlacedBy(updateRect_);
     if (!HasState(csInEndUpdate)) SetLinkBaseRect(updateRect_);
     TakeSizeMoveSnapshot();
   }
@@ -522,6 +523,9 @@ bool TVexaControl::EndUpdate() {
       pendingLinkPoints_ = false;
       Notify(TVexaNotify::fnLinkPoints);
     }
+    // After the notifications, which record this bracket's step: the first one still counts
+    // as the control being made.
+    placed_ = true;
     Invalidate();
   }
   state_ &= static_cast<uint8_t>(~csInEndUpdate);

@@ -192,7 +192,10 @@ class TVexaControl : public IDocControl {
   virtual void EndPointsUpdate() {
     if (pointsUpdateCount_ > 0) --pointsUpdateCount_;
   }
-  void Loaded() override { Notify(TVexaNotify::fnLoaded); }
+  void Loaded() override {
+    placed_ = true;
+    Notify(TVexaNotify::fnLoaded);
+  }
   // The load that read this control has read every control and given out the IDs, so the
   // control stands where the whole text puts it, even when an enclosing control's position
   // came after its own block. The load's references are resolved next.
@@ -231,6 +234,7 @@ class TVexaControl : public IDocControl {
   void GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   bool InUpdate() const override { return updateCount_ > 0 || HasState(csInEndUpdate); }
   TRect UpdateRect() const override { return updateRect_; }
+  bool Placed() const override { return placed_; }
 
   // The transformation bracket: every descendant keeps its rectangle relative to origin, so
   // that a sizing can place each one from where it started.
@@ -506,6 +510,11 @@ class TVexaControl : public IDocControl {
   uint8_t transparencyMode_ = 0;
   // Beside the other flags, where it fills a hole.
   uint8_t state_ = 0;
+  // Set once the control has a rectangle of its own: see Placed().
+  bool placed_ = false;
+  void MarkPlacedBy(const TRect& r) {
+    if (r.left != 0 || r.top != 0 || r.right > 1 || r.bottom > 1) placed_ = true;
+  }
   TAlphaBuffer* alphaInUse_ = nullptr;
   TRect updateRect_{};
   int rotationCount_ = 0;

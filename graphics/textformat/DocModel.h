@@ -50,6 +50,10 @@ class IDocControl : public TVexaObject {
   virtual bool InUpdate() const = 0;
   // The rectangle saved when the update bracket began.
   virtual TRect UpdateRect() const = 0;
+  // The control has been given a rectangle since it was made (by an update bracket that ended,
+  // or read from a file). Until then a change from (0, 0, <= 1, <= 1) is part of making it and
+  // leaves no rectangle step; afterwards even a 1x1 rectangle at the origin is a real size.
+  virtual bool Placed() const { return false; }
   // The state that undo of a points change returns to: while the control is transformed,
   // the state from before the transformation.
   virtual void GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {

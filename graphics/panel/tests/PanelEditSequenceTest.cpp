@@ -834,5 +834,18 @@ TEST(PanelEditSequences, UngroupingAGroupAConnectorOnAReadOnlyLayerLinksUndoesTh
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// Deleting the points down to one leaves the curve, and so its clone, 1x1 at the origin: a
+// real size, not a control just made with none, so resizing it is a step of its own.
+TEST(PanelEditSequences, ResizingACloneLeftOnePixelAtTheOriginUndoesToThatPixel) {
+  const TEditSequence sequence{
+      {{TEditKind::AddControl, 4, 0, 0, 0},
+       {TEditKind::AddControl, 7, 0, 0, 0},
+       {TEditKind::CloneSource, 0, 0, 0, 0}},
+      {{TEditKind::SelectAll, 0, 0, 0, 0},
+       {TEditKind::DeletePoints, 0, 0, 0, 0},
+       {TEditKind::ResizeSelection, 0, 0, -16000, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test

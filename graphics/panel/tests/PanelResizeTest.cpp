@@ -195,6 +195,30 @@ TEST_F(PanelResize, ASelectionSqueezedToNothingKeepsOneUnitAndWidensAgain) {
   EXPECT_EQ(1, curve->GetHeight());
 }
 
+// 1x1 at the origin is a real size for a control that has been placed, whether shrunk to it
+// or made with it: resizing it is a step, and undo gives the pixel back.
+TEST_F(PanelResize, AControlOnePixelAtTheOriginUndoesItsResizeToThatPixel) {
+  for (const bool shrunk : {true, false}) {
+    SCOPED_TRACE(shrunk ? "shrunk" : "made");
+    panel.ClearDocument();
+    panel.NewDocument();
+    TVexaControl* box = nullptr;
+    if (shrunk) {
+      box = Shape<TVexaBox>(kBase, "box");
+      box->SetDocRect({0, 0, 1, 1});
+    } else {
+      box = panel.CreateControl(TVexaBox::ClassInfo, 0, 0, 1, 1);
+    }
+    ASSERT_EQ((TRect{0, 0, 1, 1}), box->GetDocRect());
+    SelectOnly({box});
+    panel.PanelHistory().Clear();
+    const std::string before = SaveText();
+    Drag(7, 0, 9000);
+    EXPECT_EQ((TRect{0, 0, 1, 9001}), box->GetDocRect());
+    ExpectOneStepUndoesAndRedoes(before, "Size/move control(s)");
+  }
+}
+
 TEST_F(PanelResize, ControlsOnAReadOnlyLayerKeepTheirSize) {
   auto* box = Shape<TVexaBox>(kBase, "box");
   auto* fixed = Shape<TVexaBox>({40000, 10000, 50000, 20000}, "fixed");
