@@ -209,19 +209,19 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
   // The run holds the name, so a dump under it now is this run's.
   const std::optional<fs::path> dump = FilledDumpOf(folder, stamp);
   const bool succeeded = exitCode == 0 && !stopped && dump;
-  if (succeeded) {
+  if (!succeeded) {
+    RemoveLeftover(folder, stamp);
+  } else {
     // An export that wrote the other spelling leaves the name's empty placeholder behind.
     if (*dump != reserved) {
       std::error_code removeEc;
       if (fs::file_size(reserved, removeEc) == 0 && !removeEc) fs::remove(reserved, removeEc);
     }
-  }
-  if (succeeded && !settingsNotRead.empty()) {
-    pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, texts::kPruneSkipped + settingsNotRead);
-  } else if (succeeded) {
-    Prune(folder, limit, settings.sizeDayBackup, dump->filename().string());
-  } else {
-    RemoveLeftover(folder, stamp);
+    if (settingsNotRead.empty()) {
+      Prune(folder, limit, settings.sizeDayBackup, dump->filename().string());
+    } else {
+      pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, texts::kPruneSkipped + settingsNotRead);
+    }
   }
 
   runState_ = kRunStateStopped;
