@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -10,41 +12,127 @@
 
 namespace pv::process {
 
+// One process being watched: a notifier on its pidfd, or where the kernel has none a timer
+// that looks every 50 ms. Once the process has ended the watch goes quiet for good; it is
+// dropped later, outside its own notifier's signal.
+class EventLoopProcessRunner::Watch {
+ public:
+  Watch(pid_t pid, std::function<void(int)> onExit) : pid(pid), onExit(std::move(onExit)) {}
+  ~Watch() {
+    notifier.reset();
+    CloseFd();
+  }
+  void Quiet() {
+    if (notifier) notifier->setEnabled(false);
+    if (poll) poll->stop();
+    CloseFd();
+  }
+
+  const pid_t pid;
+  std::function<void(int)> onExit;
+  int fd = -1;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::unique_ptr<QTimer> poll;
+  bool ended = false;
+  bool calling = false;  // its callback runs now
+
+ private:
+  void CloseFd() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+EventLoopProcessRunner::EventLoopProcessRunner() : quitContext_(std::make_unique<QObject>()) {}
+
+EventLoopProcessRunner::~EventLoopProcessRunner() {
+  // Nobody waits any more for what is still watched: the program is ending, and so do they.
+  for (const std::unique_ptr<Watch>& watch : watches_) {
+    if (!watch->ended) Terminate(watch->pid, graceMs);
+  }
+}
+
 pid_t EventLoopProcessRunner::Start(const std::string& program, const std::vector<std::string>& args,
                                     std::string* error) {
   return Spawn(program, args, error, /*ownGroup=*/true);
 }
 
-int EventLoopProcessRunner::WaitForExit(pid_t pid) {
-  std::optional<int> code = TryReap(pid);
-  if (code) return *code;
-  if (stopping_) return Terminate(pid, graceMs);
+std::optional<int> EventLoopProcessRunner::Look(pid_t pid) {
+  ++looks_;
+  return TryReap(pid);
+}
 
-  QEventLoop loop;
-  const auto check = [&] {
-    if ((code = TryReap(pid))) loop.quit();
+void EventLoopProcessRunner::WhenExited(pid_t pid, std::function<void(int exitCode)> onExit) {
+  if (const std::optional<int> code = Look(pid)) return onExit(*code);
+  if (stopping_) return onExit(Terminate(pid, graceMs));
+  WatchQuit();
+
+  auto owned = std::make_unique<Watch>(pid, std::move(onExit));
+  Watch& watch = *owned;
+  // A pidfd stays readable after the process is reaped, and a second reap would read -1 over
+  // the real exit code: the first end found stands and the watch goes quiet.
+  const auto check = [this, &watch] {
+    if (watch.ended) return;
+    if (const std::optional<int> code = Look(watch.pid)) Ended(watch, *code);
   };
-  const int pidFd = OpenPidFd(pid);
-  QSocketNotifier* notifier = nullptr;
-  QTimer poll;
-  if (pidFd >= 0) {
-    notifier = new QSocketNotifier(static_cast<qintptr>(pidFd), QSocketNotifier::Read, &loop);
-    QObject::connect(notifier, &QSocketNotifier::activated, &loop, check);
+  watch.fd = OpenPidFd(pid);
+  if (watch.fd >= 0) {
+    watch.notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(watch.fd), QSocketNotifier::Read);
+    QObject::connect(watch.notifier.get(), &QSocketNotifier::activated, quitContext_.get(), check);
   } else {
-    // Kernels without pidfd: look again every 50 ms, sleeping in between.
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    poll.start(50);
+    watch.poll = std::make_unique<QTimer>();
+    QObject::connect(watch.poll.get(), &QTimer::timeout, quitContext_.get(), check);
+    watch.poll->start(50);
   }
+  watches_.push_back(std::move(owned));
+}
+
+void EventLoopProcessRunner::Ended(Watch& watch, int exitCode) {
+  watch.ended = true;
+  watch.Quiet();
+  QTimer::singleShot(0, quitContext_.get(), [this] { DropEnded(); });
+  watch.calling = true;
+  struct Called {
+    Watch& watch;
+    ~Called() { watch.calling = false; }
+  } called{watch};
+  const std::function<void(int)> onExit = std::move(watch.onExit);
+  if (onExit) onExit(exitCode);
+}
+
+void EventLoopProcessRunner::DropEnded() {
+  std::erase_if(watches_, [](const std::unique_ptr<Watch>& watch) { return watch->ended && !watch->calling; });
+}
+
+void EventLoopProcessRunner::WatchQuit() {
+  if (quitWatched_ || !QCoreApplication::instance()) return;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, quitContext_.get(),
+                   [this] { StopAll(); });
+  quitWatched_ = true;
+}
+
+void EventLoopProcessRunner::StopAll() {
+  stopping_ = true;
+  // By index: a callback may ask for another watch (which then ends at once, as stopping_ is set).
+  for (std::size_t i = 0; i < watches_.size(); ++i) {
+    Watch& watch = *watches_[i];
+    if (!watch.ended) Ended(watch, Terminate(watch.pid, graceMs));
+  }
+}
+
+int EventLoopProcessRunner::WaitForExit(pid_t pid) {
+  std::optional<int> code;
+  QEventLoop loop;
+  WhenExited(pid, [&](int exitCode) {
+    code = exitCode;
+    loop.quit();
+  });
+  if (code) return *code;
   // The loop ends by itself only when the process has ended. Any other return is an
   // application-wide quit: every nested loop then returns at once, so waiting on would spin.
   loop.exec();
-  if (pidFd >= 0) {
-    delete notifier;
-    ::close(pidFd);
-  }
-  if (code) return *code;
-  stopping_ = true;
-  return Terminate(pid, graceMs);
+  if (!code) StopAll();
+  return code.value_or(-1);
 }
 
 }  // namespace pv::process

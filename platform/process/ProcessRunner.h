@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class ProcessRunner {
   // programs keep the event loop running meanwhile; when the program is asked to end during
   // the wait, they end the process instead of waiting on, and Stopping() turns true.
   virtual int WaitForExit(pid_t pid) = 0;
+  // Calls `onExit` once with the process's exit code when it has ended. Runners for windowed
+  // programs return at once and call it from the event loop, so that the end of a process is
+  // taken when it comes, whatever window is open meanwhile; this one waits, then calls it.
+  virtual void WhenExited(pid_t pid, std::function<void(int exitCode)> onExit) { onExit(WaitForExit(pid)); }
   // True once a wait has been cut short because the program is ending: start nothing more.
   virtual bool Stopping() const { return false; }
 };
