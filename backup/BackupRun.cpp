@@ -98,14 +98,15 @@ void TBackupRunner::RunBackup(int count) {
 }
 
 void TBackupRunner::RunPending() {
-  if (running_) return;
+  if (running_ || exporting_) return;
   running_ = true;
   // A run that throws (its handler logs it) must not leave the runner busy for good.
   struct EndRun {
     bool& running;
     ~EndRun() { running = false; }
   } endRun{running_};
-  while (pending_ > 0) {
+  // An export whose end comes later stops the loop here; its end starts the next run.
+  while (pending_ > 0 && !exporting_) {
     if (processes_.Stopping()) {
       pending_ = 0;  // the program is ending: nothing more starts
       break;
@@ -204,23 +205,37 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
   view_.SetBusyAnimation(true);
   view_.ShowBalloon(texts::kBalloonTitle, texts::kBalloonRunning, pv::tray::NIIF_INFO, kBalloonSeconds);
 
-  const int exitCode = processes_.WaitForExit(pid);
+  exporting_ = true;
+  const Export run{stamp, folder, reserved, limit, settings.sizeDayBackup, settingsNotRead};
+  processes_.WhenExited(pid, [this, run](int exitCode) { Exported(run, exitCode); });
+  return true;
+}
+
+void TBackupRunner::Exported(const Export& run, int exitCode) {
+  exporting_ = false;
+  pv::service::GuardHandler("RunBackup", [&] { Finish(run, exitCode); });
+  // Ended while RunPending was starting it (a runner that waits): that loop goes on by itself.
+  if (!running_) pv::service::GuardHandler("RunBackup", [this] { RunPending(); });
+}
+
+void TBackupRunner::Finish(const Export& run, int exitCode) {
   const bool stopped = processes_.Stopping();
   // The run holds the name, so a dump under it now is this run's.
-  const std::optional<fs::path> dump = FilledDumpOf(folder, stamp);
+  const std::optional<fs::path> dump = FilledDumpOf(run.folder, run.stamp);
   const bool succeeded = exitCode == 0 && !stopped && dump;
   if (!succeeded) {
-    RemoveLeftover(folder, stamp);
+    RemoveLeftover(run.folder, run.stamp);
   } else {
     // An export that wrote the other spelling leaves the name's empty placeholder behind.
-    if (*dump != reserved) {
+    if (*dump != run.reserved) {
       std::error_code removeEc;
-      if (fs::file_size(reserved, removeEc) == 0 && !removeEc) fs::remove(reserved, removeEc);
+      if (fs::file_size(run.reserved, removeEc) == 0 && !removeEc) fs::remove(run.reserved, removeEc);
     }
-    if (settingsNotRead.empty()) {
-      Prune(folder, limit, settings.sizeDayBackup, dump->filename().string());
+    if (run.settingsNotRead.empty()) {
+      Prune(run.folder, run.limit, run.keep, dump->filename().string());
     } else {
-      pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, texts::kPruneSkipped + settingsNotRead);
+      pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning,
+                                           texts::kPruneSkipped + run.settingsNotRead);
     }
   }
 
@@ -233,17 +248,16 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
     // The program is ending, not failing: a warning of its own says which dump was cut short.
     Failed(texts::kBalloonFailedHead + std::string(texts::kFailStopped), false);
     pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning,
-                                         texts::kFailStopped + std::string(": ") + stamp + ".DMP");
+                                         texts::kFailStopped + std::string(": ") + run.stamp + ".DMP");
   } else if (exitCode != 0) {
     Fail(texts::kFailExitCode + std::to_string(exitCode));
   } else if (!dump) {
-    Fail(texts::kFailNoDump + stamp + ".DMP");
+    Fail(texts::kFailNoDump + run.stamp + ".DMP");
   } else {
     lastSucceeded_ = true;
-    view_.ShowBalloon(texts::kBalloonTitle, texts::kBalloonDone + stamp + ".DMP", pv::tray::NIIF_INFO,
+    view_.ShowBalloon(texts::kBalloonTitle, texts::kBalloonDone + run.stamp + ".DMP", pv::tray::NIIF_INFO,
                       kBalloonSeconds);
   }
-  return true;
 }
 
 }  // namespace safestow

@@ -1,7 +1,8 @@
 #pragma once
-// One backup: run the database's export utility into a dated dump file, wait for it with the
-// program still answering, prune the older dumps once the new one is there, and report the
-// result. An export that leaves no dump or an empty one has failed. A failed export's leftover
+// One backup: run the database's export utility into a dated dump file, take its end when it
+// comes (the program answers meanwhile, and the end is not held back by any window left open),
+// prune the older dumps once the new one is there, and report the result. An export that
+// leaves no dump or an empty one has failed. A failed export's leftover
 // is removed, so only good dumps count and none is deleted for a failed run. Runs never
 // overlap: a run asked for while one is going waits for it, and a run never takes the stamp
 // (and so the dump file name) of an earlier one or of a file in the folder: it makes the dump
@@ -56,8 +57,10 @@ class TBackupRunner {
   TBackupRunner(const Clock& clock, pv::service::ServiceControl& services, pv::process::ProcessRunner& processes,
                 BackupView& view);
 
-  // Asks for `count` backups. They run now, one after the other, unless a run is going (then
-  // they wait for it) or the last run had the same stamp (then they wait for the next second).
+  // Asks for `count` backups. They start now, one after the other as each export ends, unless
+  // a run is going (then they wait for it) or the last run had the same stamp (then they wait
+  // for the next second). Returns once the first export has started: a process runner of a
+  // windowed program reports its end later, from the event loop.
   void RunBackup(int count = 1);
   // Asks for backups without starting them: for callers that must return at once.
   void Ask(int count) {
@@ -68,7 +71,8 @@ class TBackupRunner {
 
   // "" before the first export, "RUN" while one runs, "STOP" after.
   const std::string& RunState() const { return runState_; }
-  bool Running() const { return running_; }
+  // True from the start of a run to the end of its report, the export's wait included.
+  bool Running() const { return running_ || exporting_; }
   // When the export that runs now was started; nothing while none runs.
   std::optional<DateTime> ExportStarted() const {
     return runState_ == kRunStateRunning ? std::optional(runStarted_) : std::nullopt;
@@ -81,9 +85,22 @@ class TBackupRunner {
   std::function<std::error_code(const std::filesystem::path& dump)> RemoveOldDump;
 
  private:
+  // What the end of a started export needs of its run.
+  struct Export {
+    std::string stamp;
+    std::filesystem::path folder;
+    std::filesystem::path reserved;  // the dump file the run made for the export
+    std::optional<long long> limit;  // by size when set, else by count
+    int keep = 0;
+    std::string settingsNotRead;
+  };
+
   // False when the dump's name was taken by another run before this one could make it: the
   // run did not start and waits for the next second.
   bool RunOne(const std::string& stamp);
+  // The export's end: the runs waiting behind it start unless it came while they were started.
+  void Exported(const Export& run, int exitCode);
+  void Finish(const Export& run, int exitCode);
   void Prune(const std::filesystem::path& folder, const std::optional<long long>& limit, int keep,
              const std::string& justMade);
   void Fail(const std::string& reason);
@@ -94,7 +111,8 @@ class TBackupRunner {
   pv::process::ProcessRunner& processes_;
   BackupView& view_;
   std::string runState_;
-  bool running_ = false;
+  bool running_ = false;    // RunPending is starting runs
+  bool exporting_ = false;  // an export runs; its end is to come
   int pending_ = 0;
   std::string lastStamp_;
   DateTime runStarted_;

@@ -222,6 +222,38 @@ TEST_F(BackupRunTest, RunsNeverOverlapNorShareAStamp) {
   EXPECT_NE(dumps[0].name, dumps[1].name);
 }
 
+// A runner that reports an export's end later: the run is going until then (a click or an
+// entry due meanwhile waits), and the end reports the run and starts the one waiting.
+TEST_F(BackupRunTest, AnExportsEndReportedLaterEndsTheRunAndStartsTheNextOne) {
+  DeferredRunner later;
+  TBackupRunner own(clock, services, later, view);
+  const std::string first = FormatDateTime(kStampFormat, clock.now);
+  own.RunBackup();
+  EXPECT_TRUE(own.Running());
+  EXPECT_EQ(own.RunState(), "RUN");
+  EXPECT_FALSE(view.buttonEnabled);
+  own.RunBackup();
+  EXPECT_EQ(own.Pending(), 1);
+  ASSERT_EQ(later.waiting.size(), 1u);
+
+  clock.Advance(1);
+  const std::string second = FormatDateTime(kStampFormat, clock.now);
+  later.EndNext();
+  EXPECT_EQ(view.balloons.at(1), "1|Резерное копирование завершено!\rСоздан файл: " + first + ".DMP");
+  EXPECT_EQ(own.Pending(), 0);
+  ASSERT_EQ(later.waiting.size(), 1u) << "the waiting run did not start at the end of the first";
+  EXPECT_EQ(own.RunState(), "RUN");
+
+  later.EndNext();
+  EXPECT_FALSE(own.Running());
+  EXPECT_TRUE(own.LastRunSucceeded());
+  EXPECT_TRUE(view.buttonEnabled);
+  EXPECT_EQ(view.balloons.back(), "1|Резерное копирование завершено!\rСоздан файл: " + second + ".DMP");
+  EXPECT_EQ(exp.Calls().size(), 2u);
+  EXPECT_TRUE(fs::exists(Dumps() / (first + ".DMP")));
+  EXPECT_TRUE(fs::exists(Dumps() / (second + ".DMP")));
+}
+
 TEST_F(BackupRunTest, CountRetentionLeavesOneMoreThanKept) {
   for (int i = 0; i < 33; ++i) MakeDump(Dumps(), "old" + std::to_string(i) + ".DMP", 1, 1000 - i);
   runner.RunBackup();

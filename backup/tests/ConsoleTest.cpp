@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -38,6 +39,17 @@ class ConsoleTest : public ::testing::Test {
     service.reset();
   }
   fs::path Dumps() const { return dir.path() / "BackUpDB"; }
+  // "Создать копию сейчас" returns once the export has started; its end comes through the
+  // event loop.
+  void BackupNowToTheEnd() {
+    console->BitBtn2->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (console->Runner().Running() && waited.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_FALSE(console->Runner().Running()) << "the export did not end";
+  }
   void WriteSettings(const std::string& utf8) { WriteText(dir.path() / "Safestow.ini", pv::ini::Utf8ToCp1251(utf8)); }
 
   TempDir dir;
@@ -131,7 +143,7 @@ TEST_F(ConsoleTest, UnreadSettingsDeleteNoDumpsUntilTheFileReads) {
     console->BitBtn3->click();
 
     clock.Advance(60);
-    console->BitBtn2->click();
+    BackupNowToTheEnd();
     EXPECT_TRUE(console->Runner().LastRunSucceeded()) << c.name;
     EXPECT_EQ(ListDumpFiles(Dumps()).size(), 4u) << c.name;
     ASSERT_EQ(log.warnings.size(), 1u) << c.name;
@@ -143,7 +155,7 @@ TEST_F(ConsoleTest, UnreadSettingsDeleteNoDumpsUntilTheFileReads) {
     fs::remove_all(ini);
     WriteSettings("[PARAMETERS]\r\nPathBackup=" + Dumps().string() + "\r\nSizeDAYBackup=2\r\nTypeSizeBackup=0\r\n");
     clock.Advance(60);
-    console->BitBtn2->click();
+    BackupNowToTheEnd();
     EXPECT_EQ(console->SpinEdit1->value(), 2) << c.name;
     EXPECT_EQ(log.warnings.size(), 1u) << c.name;
     const auto left = ListDumpFiles(Dumps());
@@ -192,7 +204,7 @@ TEST_F(ConsoleTest, BackupNowRunsTheExportAndReports) {
     EXPECT_EQ(shell.LastBalloon(), "Выполняется резервное копирование!\rОперация может занять несколько минут...");
   });
   probe.start(20);
-  console->BitBtn2->click();  // returns when the export has ended; the loop ran meanwhile
+  BackupNowToTheEnd();  // the event loop runs meanwhile
   probe.stop();
 
   EXPECT_TRUE(sawRunning);
@@ -267,4 +279,111 @@ TEST_F(ConsoleTest, HandlerExceptionsAreLoggedOnceAndTheScheduleGoesOn) {
   EXPECT_TRUE(fs::exists(dump));
   EXPECT_EQ(log.errors, (std::vector<std::string>{"tray icon: service manager unreachable",
                                                   "TimerTimer: clock unreadable"}));
+}
+
+// A window opened while an export runs and left open after it ends (the stop question from
+// the tray menu, answered No later; the schedule window, closed later): the run ends when the
+// export does, keeping its dump and saying it succeeded, and the entry that comes due next
+// starts and ends while the window is still open. Nothing wakes up for an ended export.
+TEST_F(ConsoleTest, AWindowLeftOpenHoldsBackNeitherTheEndOfARunNorTheNextEntry) {
+  struct Case {
+    const char* window;
+    std::function<void()> open;  // returns when the window has been closed
+    std::function<bool(QWidget* modal)> close;  // false when `modal` is not that window
+  };
+  StandInExp exp(dir.path());
+  exp.SetDelay("0.3");
+  RecordingEventLog log;
+  int quits = 0;
+  service->Quit = [&] { ++quits; };
+  std::unique_ptr<TScheduleForm> schedule;
+  console->ShowSchedule = [&] { schedule->exec(); };
+  const Case cases[] = {
+      {"the stop question",
+       [&] { service->PopupMenu1()->findChild<QAction*>("StopService")->trigger(); },
+       [](QWidget* modal) {
+         auto* box = qobject_cast<QMessageBox*>(modal);
+         if (!box || !box->button(QMessageBox::No)) return false;
+         box->button(QMessageBox::No)->click();
+         return true;
+       }},
+      {"the schedule window", [&] { console->BitBtn5->click(); },
+       [&](QWidget* modal) {
+         if (modal != schedule.get()) return false;
+         schedule->CloseButton->click();
+         return true;
+       }},
+  };
+  int day = 10;
+  for (const Case& c : cases) {
+    const fs::path dumps = Dumps() / c.window;
+    console->Edit1->setText(QString::fromStdString(dumps.string()));
+    console->RadioGroup1Items->button(0)->click();
+    console->SpinEdit1->setValue(31);
+    clock.now = {2026, 12, ++day, 2, 4, 50};
+    TAlarmList alarms(dir.path() / "Alarms.ini", clock);
+    alarms.Load();
+    if (alarms.Count() == 0) {
+      TAlarm nightly;
+      nightly.Message = "nightly";
+      nightly.Time.hour = 2;
+      nightly.Time.minute = 5;
+      ASSERT_TRUE(alarms.Add(nightly));
+    }
+    schedule = std::make_unique<TScheduleForm>(alarms, console->Runner(), clock, console.get());
+    const std::string first = FormatDateTime(kStampFormat, clock.now);
+    const std::string next = FormatDateTime(kStampFormat, DateTime{2026, 12, day, 2, 5, 0});
+    const long looksBefore = processes.Looks();
+
+    // The user: "Создать копию сейчас", then the window; the export ends while it is open, and
+    // the clock reaches the entry's time. The window is closed once the entry's run has ended
+    // too, or after ten seconds.
+    std::vector<std::string> seenWhileOpen;
+    bool wrongWindow = false;
+    QElapsedTimer open;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      if (!open.isValid()) open.start();
+      const bool idle = console->Runner().RunState() == "STOP" && !console->Runner().Running();
+      if (seenWhileOpen.empty() && idle) {
+        seenWhileOpen.push_back(console->StatusPanel0->text().toStdString());
+        clock.now = {2026, 12, day, 2, 5, 0};
+      } else if (seenWhileOpen.size() == 1 && idle && exp.Calls().size() == 2) {
+        seenWhileOpen.push_back(console->StatusPanel0->text().toStdString());
+      }
+      if (seenWhileOpen.size() == 2 || open.elapsed() > 10000) {
+        user.stop();
+        wrongWindow = !c.close(modal);
+      }
+    });
+    user.start(10);
+    QEventLoop session;
+    QTimer::singleShot(0, [&] { console->BitBtn2->click(); });
+    QTimer::singleShot(50, [&] {
+      c.open();
+      session.quit();
+    });
+    session.exec();
+    user.stop();
+
+    EXPECT_FALSE(wrongWindow) << c.window;
+    EXPECT_EQ(seenWhileOpen, (std::vector<std::string>{"Состояние: Ожидание задания", "Состояние: Ожидание задания"}))
+        << c.window << ": the runs did not end while the window was open";
+    EXPECT_EQ(exp.Calls().size(), 2u) << c.window;
+    for (const std::string& stamp : {first, next}) {
+      EXPECT_EQ(ReadText(dumps / (stamp + ".DMP")).rfind("dump of userid=", 0), 0u) << c.window << " " << stamp;
+    }
+    EXPECT_TRUE(console->Runner().LastRunSucceeded()) << c.window;
+    EXPECT_EQ(shell.LastBalloon(), "Резерное копирование завершено!\rСоздан файл: " + next + ".DMP") << c.window;
+    EXPECT_EQ(log.errors, std::vector<std::string>{}) << c.window;
+    EXPECT_EQ(log.warnings, std::vector<std::string>{}) << c.window;
+    EXPECT_LE(processes.Looks() - looksBefore, 4) << c.window << ": woke up for an ended export";
+    EXPECT_TRUE(console->BitBtn2->isEnabled()) << c.window;
+    fs::remove(dir.path() / "bin" / "exp.log");
+    log.errors.clear();
+    log.warnings.clear();
+  }
+  EXPECT_EQ(quits, 0);
 }

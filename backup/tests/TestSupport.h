@@ -125,6 +125,28 @@ class CountingRunner : public pv::process::ProcessRunner {
   }
 };
 
+// Starts for real and keeps each export's end for the test to deliver (EndNext), as the event
+// loop of a windowed program delivers it later.
+class DeferredRunner : public pv::process::ProcessRunner {
+ public:
+  std::vector<std::pair<pid_t, std::function<void(int)>>> waiting;
+  pid_t Start(const std::string& program, const std::vector<std::string>& args, std::string* error) override {
+    return real_.Start(program, args, error);
+  }
+  int WaitForExit(pid_t pid) override { return real_.WaitForExit(pid); }
+  void WhenExited(pid_t pid, std::function<void(int)> onExit) override { waiting.emplace_back(pid, std::move(onExit)); }
+  // The oldest export ends (after it has run to its end) and its callback runs.
+  void EndNext() {
+    ASSERT_FALSE(waiting.empty());
+    auto [pid, onExit] = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    onExit(real_.WaitForExit(pid));
+  }
+
+ private:
+  pv::process::BlockingProcessRunner real_;
+};
+
 class RecordingView : public BackupView {
  public:
   ConsoleSettings settings;
