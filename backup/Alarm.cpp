@@ -21,7 +21,7 @@ std::string SectionName(int position) { return "Alarm" + std::to_string(position
 }  // namespace
 
 std::string FormatAlarmText(const TAlarm& alarm) {
-  const std::string time = alarm.badTime.empty() ? FormatDateTime("hh:mm", alarm.Time) : alarm.badTime;
+  const std::string time = alarm.badTime ? *alarm.badTime : FormatDateTime("hh:mm", alarm.Time);
   return time + "  " + alarm.Message;
 }
 
@@ -31,6 +31,15 @@ bool AlarmMatches(const TAlarm& alarm, const DateTime& now) {
   if (alarm.Recurring >= 1 && alarm.Recurring <= 7) return DayOfWeek(now) == alarm.Recurring;
   if (alarm.Recurring == kOnDate) return SameDate(alarm.Time, now);
   return false;
+}
+
+std::string WhyNeverDue(const TAlarm& alarm) {
+  std::string why;
+  const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
+  if (alarm.badTime) add(texts::kBadTime + *alarm.badTime);
+  if (alarm.badDate) add(texts::kBadDate + *alarm.badDate);
+  if (alarm.Recurring < kEveryDay || alarm.Recurring > kOnDate) add(texts::kBadRecurring + std::to_string(alarm.Recurring));
+  return why;
 }
 
 std::optional<DateTime> LatestDue(const TAlarm& alarm, const DateTime& now) {
@@ -96,10 +105,10 @@ TAlarm LoadAlarm(const pv::ini::IniFile& ini, const std::string& section, const 
 
 void SaveAlarm(pv::ini::IniFile& ini, const std::string& section, const TAlarm& alarm) {
   ini.WriteString(section, "Message", alarm.Message);
-  ini.WriteString(section, "Time", alarm.badTime.empty() ? FormatDateTime("hh:mm", alarm.Time) : alarm.badTime);
+  ini.WriteString(section, "Time", alarm.badTime ? *alarm.badTime : FormatDateTime("hh:mm", alarm.Time));
   ini.WriteInteger(section, "Recurring", alarm.Recurring);
   if (alarm.Recurring == kOnDate) {
-    ini.WriteString(section, "Date", alarm.badDate.empty() ? DateToStr(alarm.Time) : alarm.badDate);
+    ini.WriteString(section, "Date", alarm.badDate ? *alarm.badDate : DateToStr(alarm.Time));
   }
 }
 
@@ -112,10 +121,20 @@ void TAlarmList::Load() {
   if (!ini.ReadError().empty()) pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, ini.ReadError());
   const int count = std::min(ini.ReadInteger(kGlobalSection, "AlarmCount", 0), kMostEntries);
   const DateTime now = clock_.Now();
+  const auto neverRuns = [](const std::string& what) {
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, texts::kEntryNeverRuns + what);
+  };
   for (int i = 1; i <= count; ++i) {
     // A missing section is a damaged entry: the ones after it still count.
-    if (!ini.SectionExists(SectionName(i))) continue;
+    if (!ini.SectionExists(SectionName(i))) {
+      neverRuns(texts::kNoSection + SectionName(i));
+      continue;
+    }
     entries_.push_back(LoadAlarm(ini, SectionName(i), now));
+    const TAlarm& alarm = entries_.back();
+    if (const std::string why = WhyNeverDue(alarm); !why.empty()) {
+      neverRuns(SectionName(i) + " \"" + alarm.Message + "\": " + why);
+    }
   }
 }
 

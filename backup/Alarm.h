@@ -22,15 +22,20 @@ struct TAlarm {
   std::string Message;  // the entry's name
   DateTime Time;        // hour and minute; for kOnDate also the date
   int Recurring = kEveryDay;
-  // Stored values that do not parse, kept as read so that saving loses nothing; an entry
-  // holding one never comes due until it is edited.
-  std::string badTime;
-  std::string badDate;
+  // Stored values that do not parse (an empty one too), kept as read so that saving loses
+  // nothing; an entry holding one never comes due until it is edited.
+  std::optional<std::string> badTime;
+  std::optional<std::string> badDate;
   // The due time this entry last started a backup for: it never runs twice for one, whatever
   // the clock does. Kept in memory only.
   std::optional<DateTime> lastDue;
-  bool Valid() const { return badTime.empty() && badDate.empty(); }
+  bool Valid() const { return !badTime && !badDate; }
 };
+
+// What keeps the entry from ever coming due as it is stored: a time or date that does not
+// read, a kind of recurrence that does not exist. Empty when it can come due (a date that has
+// passed is not a fault: a one-off entry that has run keeps it).
+std::string WhyNeverDue(const TAlarm& alarm);
 
 // "hh:mm  " and the name: the entry's line in the schedule window.
 std::string FormatAlarmText(const TAlarm& alarm);
@@ -53,6 +58,8 @@ class TAlarmList {
   TAlarmList(std::filesystem::path fileName, const Clock& clock);
 
   // An Alarms.ini that cannot be read gives an empty schedule and an error in the event log.
+  // Each entry that can never come due (and each section the count names but the file lacks)
+  // is written to the event log, with its section, its name and why.
   void Load();
   // Writes "AlarmCount" and one section per entry; sections past the count stay in the file.
   bool Save(std::string* error = nullptr) const;

@@ -105,7 +105,7 @@ void TAlarmDetailsForm::RecuringRadioButtonClick() {
 
 void TAlarmDetailsForm::LoadFromAlarm(const TAlarm& alarm) {
   MessageEdit->setText(Q(alarm.Message));
-  TimeMaskEdit->setText(Q(alarm.badTime.empty() ? FormatDateTime("hh:mm", alarm.Time) : alarm.badTime));
+  TimeMaskEdit->setText(Q(alarm.badTime ? *alarm.badTime : FormatDateTime("hh:mm", alarm.Time)));
   if (alarm.Recurring == kEveryDay) {
     EverydayRadioButton->setChecked(true);
   } else if (alarm.Recurring >= 1 && alarm.Recurring <= 7) {
@@ -113,7 +113,7 @@ void TAlarmDetailsForm::LoadFromAlarm(const TAlarm& alarm) {
     WeeklyComboBox->setCurrentIndex(alarm.Recurring - 1);
   } else if (alarm.Recurring == kOnDate) {
     DateRadioButton->setChecked(true);
-    if (alarm.badDate.empty()) DatePicker->setDate(QDate(alarm.Time.year, alarm.Time.month, alarm.Time.day));
+    if (!alarm.badDate) DatePicker->setDate(QDate(alarm.Time.year, alarm.Time.month, alarm.Time.day));
   }
 }
 
@@ -122,8 +122,8 @@ bool TAlarmDetailsForm::StoreToAlarm(TAlarm& alarm) const {
   if (!time) return false;
   alarm.Message = MessageEdit->text().toStdString();
   alarm.Time = *time;
-  alarm.badTime.clear();
-  alarm.badDate.clear();
+  alarm.badTime.reset();
+  alarm.badDate.reset();
   if (EverydayRadioButton->isChecked()) {
     alarm.Recurring = kEveryDay;
   } else if (WeeklyRadioButton->isChecked()) {

@@ -89,6 +89,12 @@ inline constexpr const char* kWeekdays[7] = {"Воскресенье", "Поне
 inline constexpr char kScheduleNotSaved[] = "Расписание не сохранено: ";  // + the reason
 // Our addition (event log): an entry that came due while an export still ran.
 inline constexpr char kEntryWaits[] = "Задание не начато вовремя, exp ещё выполняется с ";  // + start + ": " + entry line
+// Our addition (event log, when the schedule is read): an entry that can never come due as stored.
+inline constexpr char kEntryNeverRuns[] = "Задание никогда не будет выполнено: ";  // + section + " \"name\": " + reasons
+inline constexpr char kBadTime[] = "неверное время Time=";           // + the value as stored
+inline constexpr char kBadDate[] = "неверная дата Date=";            // + the value as stored
+inline constexpr char kBadRecurring[] = "неизвестный период Recurring=";  // + the kind
+inline constexpr char kNoSection[] = "нет раздела ";                 // + the section's name
 inline constexpr char kInvalidTime[] = "' is not a valid time";  // "'" + text + this
 
 // Service command line results (no Russian originals: these come from the service shell)

@@ -55,6 +55,18 @@ void CheckLimit(const std::string& text) {
 void CheckAlarm(const pv::ini::IniFile& ini, const std::string& section, const DateTime& now) {
   const TAlarm alarm = LoadAlarm(ini, section, now);
   (void)FormatAlarmText(alarm);
+  // A stored time or date that does not read (an empty one too) is kept as it was and keeps
+  // the entry from coming due, and reading says why.
+  const std::string time = ini.ReadString(section, "Time", "00:00");
+  Check(StrToTime(time).has_value() != alarm.badTime.has_value(), "a time that does not read was taken");
+  if (alarm.badTime) Check(*alarm.badTime == time, "a time that does not read was not kept as it was");
+  if (alarm.Recurring == kOnDate) {
+    const std::string date = ini.ReadString(section, "Date", "30.12.1899");
+    Check(StrToDate(date).has_value() != alarm.badDate.has_value(), "a date that does not read was taken");
+  }
+  const bool knownKind = alarm.Recurring >= kEveryDay && alarm.Recurring <= kOnDate;
+  Check(WhyNeverDue(alarm).empty() == (alarm.Valid() && knownKind), "an entry that never comes due is not said");
+  if (!WhyNeverDue(alarm).empty()) Check(!LatestDue(alarm, now), "an entry said never to come due has a due time");
   TAlarm due = alarm;
   (void)CheckAlarm(due, now, AddSeconds(now, -3600));
   if (const std::optional<DateTime> latest = LatestDue(alarm, now)) {

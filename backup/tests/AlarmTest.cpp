@@ -240,6 +240,73 @@ TEST_F(ScheduleTest, DamagedEntriesDropNothingAfterThem) {
   EXPECT_EQ(ini.ReadString("Alarm3", "Date", ""), "31.02.2026");
 }
 
+// An entry that can never run as it is stored is listed, written back as it was and never
+// runs; reading the schedule says so once, with its section, its name and what is wrong, so
+// that the user learns this backup will not happen. A section the count names but the file
+// lacks is said too. Entries that can run say nothing.
+TEST_F(ScheduleTest, EntriesThatCanNeverRunAreKeptAndSaidOnceWhenRead) {
+  struct Case {
+    const char* keys;  // the section [Alarm1]
+    const char* said;  // after "Задание никогда не будет выполнено: "; empty: nothing said
+  };
+  const Case cases[] = {
+      {"Message=полночь\r\nTime=24:00\r\nRecurring=0", "Alarm1 \"полночь\": неверное время Time=24:00"},
+      {"Message=без времени\r\nTime=\r\nRecurring=0", "Alarm1 \"без времени\": неверное время Time="},
+      {"Message=вечер\r\nTime=7pm\r\nRecurring=3", "Alarm1 \"вечер\": неверное время Time=7pm"},
+      {"Message=девятый\r\nTime=02:00\r\nRecurring=9", "Alarm1 \"девятый\": неизвестный период Recurring=9"},
+      {"Message=минус\r\nTime=02:00\r\nRecurring=-1", "Alarm1 \"минус\": неизвестный период Recurring=-1"},
+      {"Message=апрель\r\nTime=02:00\r\nRecurring=8\r\nDate=31.04.2027",
+       "Alarm1 \"апрель\": неверная дата Date=31.04.2027"},
+      {"Message=без даты\r\nTime=02:00\r\nRecurring=8\r\nDate=", "Alarm1 \"без даты\": неверная дата Date="},
+      {"Message=всё сразу\r\nTime=25:61\r\nRecurring=8\r\nDate=0.0.0",
+       "Alarm1 \"всё сразу\": неверное время Time=25:61; неверная дата Date=0.0.0"},
+      {"Message=ночная\r\nTime=02:00\r\nRecurring=0", ""},
+      {"Message=суббота\r\nTime=23:59\r\nRecurring=7", ""},
+      {"Message=високосный\r\nTime=00:00\r\nRecurring=8\r\nDate=29.02.2028", ""},
+  };
+  const fs::path file = dir.path() / "Alarms.ini";
+  for (const Case& c : cases) {
+    const std::string written = std::string("[Global Options]\r\nAlarmCount=1\r\n[Alarm1]\r\n") + c.keys + "\r\n";
+    WriteText(file, pv::ini::Utf8ToCp1251(written));
+    const pv::ini::IniFile before(file);
+    RecordingEventLog log;
+    alarms.Load();
+    const std::vector<std::string> said =
+        *c.said ? std::vector<std::string>{std::string("Задание никогда не будет выполнено: ") + c.said}
+                : std::vector<std::string>{};
+    EXPECT_EQ(log.errors, said) << c.keys;
+    EXPECT_TRUE(log.warnings.empty()) << c.keys;
+    ASSERT_EQ(alarms.Count(), 1) << c.keys;
+    // Listed with its time as stored.
+    EXPECT_EQ(FormatAlarmText(alarms.At(0)),
+              before.ReadString("Alarm1", "Time", "") + "  " + before.ReadString("Alarm1", "Message", ""));
+    if (*c.said) {
+      for (const DateTime& at : {DateTime{2026, 12, 10, 0, 0, 0}, DateTime{2027, 4, 30, 23, 59, 0},
+                                 DateTime{2027, 5, 1, 2, 0, 0}, DateTime{2028, 1, 1, 7, 0, 0}}) {
+        EXPECT_FALSE(AlarmMatches(alarms.At(0), at)) << c.keys;
+        EXPECT_FALSE(LatestDue(alarms.At(0), at)) << c.keys;
+      }
+    }
+
+    // Written back as it was, and read again it is said again, once.
+    ASSERT_TRUE(alarms.Save()) << c.keys;
+    const pv::ini::IniFile after(file);
+    for (const char* key : {"Message", "Time", "Recurring", "Date"}) {
+      EXPECT_EQ(after.ReadString("Alarm1", key, "<none>"), before.ReadString("Alarm1", key, "<none>"))
+          << c.keys << " " << key;
+    }
+    alarms.Load();
+    EXPECT_EQ(log.errors.size(), 2 * said.size()) << c.keys;
+  }
+
+  // A section the count names but the file lacks: the entries around it stay and run.
+  WriteText(file, "[Global Options]\r\nAlarmCount=3\r\n[Alarm1]\r\nTime=01:00\r\n[Alarm3]\r\nTime=03:00\r\n");
+  RecordingEventLog log;
+  alarms.Load();
+  EXPECT_EQ(alarms.Count(), 2);
+  EXPECT_EQ(log.errors, std::vector<std::string>{"Задание никогда не будет выполнено: нет раздела Alarm2"});
+}
+
 TEST_F(ScheduleTest, CountsOfZeroOrLessGiveAnEmptySchedule) {
   for (const char* count : {"0", "-3", "lots"}) {
     WriteText(dir.path() / "Alarms.ini",
