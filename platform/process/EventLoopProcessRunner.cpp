@@ -63,6 +63,7 @@ std::optional<int> EventLoopProcessRunner::Look(pid_t pid) {
 }
 
 void EventLoopProcessRunner::WhenExited(pid_t pid, std::function<void(int exitCode)> onExit) {
+  if (pid <= 0) return onExit(-1);  // no process; waitpid would take any child for it
   if (const std::optional<int> code = Look(pid)) return onExit(*code);
   if (stopping_) return onExit(Terminate(pid, graceMs));
   WatchQuit();
