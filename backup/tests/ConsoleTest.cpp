@@ -292,7 +292,6 @@ TEST_F(ConsoleTest, AWindowLeftOpenHoldsBackNeitherTheEndOfARunNorTheNextEntry) 
     std::function<bool(QWidget* modal)> close;  // false when `modal` is not that window
   };
   StandInExp exp(dir.path());
-  exp.SetDelay("0.3");
   RecordingEventLog log;
   int quits = 0;
   service->Quit = [&] { ++quits; };
@@ -334,9 +333,11 @@ TEST_F(ConsoleTest, AWindowLeftOpenHoldsBackNeitherTheEndOfARunNorTheNextEntry) 
     const std::string first = FormatDateTime(kStampFormat, clock.now);
     const std::string next = FormatDateTime(kStampFormat, DateTime{2026, 12, day, 2, 5, 0});
     const long looksBefore = processes.Looks();
+    exp.Reset();
+    exp.SetHold();  // the first export ends only once the window is open
 
     // The user: "Создать копию сейчас", then the window; the export ends while it is open, and
-    // the clock reaches the entry's time. The window is closed once the entry's run has ended
+    // then the clock reaches the entry's time. The window is closed once the entry's run has ended
     // too, or after ten seconds.
     std::vector<std::string> seenWhileOpen;
     bool wrongWindow = false;
@@ -345,7 +346,10 @@ TEST_F(ConsoleTest, AWindowLeftOpenHoldsBackNeitherTheEndOfARunNorTheNextEntry) 
     QObject::connect(&user, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal) return;
-      if (!open.isValid()) open.start();
+      if (!open.isValid()) {
+        open.start();
+        exp.Release();
+      }
       const bool idle = console->Runner().RunState() == "STOP" && !console->Runner().Running();
       if (seenWhileOpen.empty() && idle) {
         seenWhileOpen.push_back(console->StatusPanel0->text().toStdString());

@@ -172,7 +172,8 @@ class RecordingView : public BackupView {
 // Puts a stand-in "exp" first on PATH for the life of the object. Files beside it steer it:
 // exp.partial (writes a partial dump at once, then fails with that exit code, as on a full
 // disk), exp.delay (seconds to wait), exp.fail (exit code, no dump), exp.nodump (exit 0, no
-// dump written), exp.empty (exit 0 with an empty dump); it appends
+// dump written), exp.empty (exit 0 with an empty dump), exp.hold (waits until exp.release is
+// there, half a minute at most); it appends
 // its arguments to exp.log, one run per line.
 class StandInExp {
  public:
@@ -185,6 +186,8 @@ class StandInExp {
               "for a in \"$@\"; do case \"$a\" in file=*) f=\"${a#file=}\";; esac; done\n"
               "[ -f \"$here/exp.partial\" ] && printf 'partial' > \"$f.DMP\"\n"
               "[ -f \"$here/exp.delay\" ] && sleep \"$(cat \"$here/exp.delay\")\"\n"
+              "i=0; while [ -f \"$here/exp.hold\" ] && [ ! -e \"$here/exp.release\" ] && [ $i -lt 3000 ]; do\n"
+              "  sleep 0.01; i=$((i+1)); done\n"
               "[ -f \"$here/exp.partial\" ] && exit \"$(cat \"$here/exp.partial\")\"\n"
               "[ -f \"$here/exp.fail\" ] && exit \"$(cat \"$here/exp.fail\")\"\n"
               "[ -f \"$here/exp.nodump\" ] && exit 0\n"
@@ -202,8 +205,10 @@ class StandInExp {
   void SetNoDump() { WriteText(dir_ / "exp.nodump", "1"); }
   void SetEmpty() { WriteText(dir_ / "exp.empty", "1"); }
   void SetPartial(int code) { WriteText(dir_ / "exp.partial", std::to_string(code)); }
+  void SetHold() { WriteText(dir_ / "exp.hold", "1"); }
+  void Release() { WriteText(dir_ / "exp.release", "1"); }
   void Reset() {
-    for (const char* f : {"exp.delay", "exp.fail", "exp.nodump", "exp.empty", "exp.partial"}) fs::remove(dir_ / f);
+    for (const char* f : {"exp.delay", "exp.fail", "exp.nodump", "exp.empty", "exp.partial", "exp.hold", "exp.release"}) fs::remove(dir_ / f);
   }
   std::vector<std::string> Calls() const {
     std::vector<std::string> lines;

@@ -152,7 +152,9 @@ TEST(EventLoopProcessRunner, AProcessThatEndsUnderAnInnerLoopIsReapedOnce) {
       QTimer turn;
       QObject::connect(&turn, &QTimer::timeout, [&] {
         if (looksWhenReaped < 0) {
-          if (::kill(pid, 0) == 0) return;
+          // Still our child (running, or ended and not yet reaped)?
+          siginfo_t info{};
+          if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return;
           looksWhenReaped = runner.Looks();
         }
         if (++turnsAfter == 50) inner.quit();
