@@ -55,11 +55,11 @@ bool SameFile(int fd, const std::string& path) {
 
 enum class Claim { Taken, Busy, Failed };
 
-// Creates the temporary `name` and locks it, clearing a stale one first. On
-// Failed, errno tells why nothing could be made.
-Claim ClaimTemporary(const std::string& name, int& fd) {
+// Creates the temporary `name` with `mode` (less the umask) and locks it,
+// clearing a stale one first. On Failed, errno tells why nothing could be made.
+Claim ClaimTemporary(const std::string& name, mode_t mode, int& fd) {
   for (int attempt = 0; attempt < kMostConcurrent; ++attempt) {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -86,12 +86,14 @@ Claim ClaimTemporary(const std::string& name, int& fd) {
   return Claim::Busy;
 }
 
-// The new version takes the earlier file's owner where the caller may give it,
-// and its mode.
-void CopyOwnerAndMode(int fd, const struct stat& earlier) {
-  if (earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid())
-    (void)::fchown(fd, earlier.st_uid, earlier.st_gid);
-  (void)::fchmod(fd, earlier.st_mode & 07777);
+// The new version takes the earlier file's owner and mode. False when the
+// caller may not give it that owner: the file is then better written in place
+// than handed to the caller.
+bool CopyOwnerAndMode(int fd, const struct stat& earlier) {
+  if ((earlier.st_uid != ::geteuid() || earlier.st_gid != ::getegid()) &&
+      ::fchown(fd, earlier.st_uid, earlier.st_gid) != 0)
+    return false;
+  return ::fchmod(fd, earlier.st_mode & 07777) == 0;
 }
 
 std::FILE* OpenInPlace(const std::string& path) {
@@ -134,7 +136,10 @@ FileReplacement OpenReplacement(const char* path) {
   for (int slot = 0; slot < kMostConcurrent; ++slot) {
     const std::string name = slot == 0 ? stem : stem + std::to_string(slot);
     int fd = -1;
-    const Claim claim = ClaimTemporary(name, fd);
+    // Until it has the earlier file's mode, nobody the earlier file kept out may
+    // read the new version.
+    const mode_t mode = exists ? earlier.st_mode & 0666 : 0666;
+    const Claim claim = ClaimTemporary(name, mode, fd);
     if (claim == Claim::Busy) continue;
     if (claim == Claim::Failed) {
       // No room for even an empty file: writing in place would only destroy the
@@ -143,7 +148,11 @@ FileReplacement OpenReplacement(const char* path) {
       if (errno == ENOSPC || errno == EDQUOT) return {};
       return InPlace(path);
     }
-    if (exists) CopyOwnerAndMode(fd, earlier);
+    if (exists && !CopyOwnerAndMode(fd, earlier)) {
+      ::unlink(name.c_str());
+      ::close(fd);
+      return InPlace(path);
+    }
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
       ::unlink(name.c_str());

@@ -296,28 +296,36 @@ int SaveOutcome(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 TEST(FileSave, PermissionsDecideBetweenRefusingReplacingAndWritingInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kRoot = 0, kNobody = 65534;
   const std::vector<uint8_t> newer = {'n', 'e', 'w', 'e', 'r'};
   struct Case {
     const char* name;
     mode_t folderMode;
     mode_t fileMode;
+    uid_t fileOwner;
     int outcome;
     bool replaced;  // the file holds the new bytes afterwards
   };
   const Case cases[] = {
-      {"a read-only file is refused at once", 0777, 0444, 1, false},
-      {"a file in a folder the caller may not write is written in place", 0555, 0666, 0, true},
-      {"a writable file in a writable folder is replaced", 0777, 0666, 0, true},
+      {"a read-only file is refused at once", 0777, 0444, kNobody, 1, false},
+      {"a file in a folder the caller may not write is written in place", 0555, 0666, kNobody, 0, true},
+      {"a file of another owner is written in place and keeps its owner", 0777, 0666, kRoot, 0, true},
+      {"the caller's own file in a writable folder is replaced", 0777, 0640, kNobody, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmallDisk folder(256 * 1024);
     const std::string path = folder.Path("saved.bin");
     WriteFileBytes(path, kOlder);
+    ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
     ASSERT_EQ(::chmod(folder.Path("").c_str(), c.folderMode), 0);
     EXPECT_EQ(AsNobody([&] { return SaveOutcome(path, newer); }), c.outcome);
     EXPECT_EQ(FileBytes(path), c.replaced ? newer : kOlder);
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.fileOwner);
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
     ::chmod(folder.Path("").c_str(), 0777);
   }
