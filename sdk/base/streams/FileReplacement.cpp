@@ -48,9 +48,9 @@ std::string FollowLinks(std::string path) {
 }
 
 bool SameFile(int fd, const std::string& path) {
-  struct stat open, named;
-  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  struct stat opened, named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 enum class Claim { Taken, Busy, Failed };
