@@ -258,6 +258,12 @@ TEST(FileSave, ReplacingKeepsModeLinksAndDevices) {
     EXPECT_EQ(FileBytes(named), expected);
   }
 
+  // A name with no room left for the temporary's longer one is written in place.
+  const std::string longest = folder.Path(std::string(250, 'n'));
+  WriteFileBytes(longest, kOlder);
+  writer.save(Create_OFileStream(longest.c_str()));
+  EXPECT_EQ(FileBytes(longest), expected);
+
   writer.save(Create_OFileStream("/dev/null"));
   struct stat device;
   ASSERT_EQ(::stat("/dev/null", &device), 0);
