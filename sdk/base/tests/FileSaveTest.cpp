@@ -172,18 +172,46 @@ TEST(FileSave, AProcessKilledHalfWayLeavesTheEarlierFileAndTheNextSaveClearsUp) 
   }
 }
 
+// However a save goes wrong before it is finished, the earlier file stays.
 TEST(FileSave, AStreamGoneWithAnExceptionLeavesTheEarlierFile) {
-  SmallDisk folder(256 * 1024);
-  const std::string path = folder.Path("saved.bin");
-  WriteFileBytes(path, kOlder);
-  try {
-    smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
-    out->Write("half of it", 10);
-    throw std::runtime_error("the caller gives up");
-  } catch (const std::runtime_error&) {
+  struct Failure {
+    const char* name;
+    std::function<void(const std::string&)> save;  // throws
+  };
+  const Failure failures[] = {
+      {"the caller gives up after writing part",
+       [](const std::string& path) {
+         smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+         out->Write("half of it", 10);
+         throw std::runtime_error("the caller gives up");
+       }},
+      {"a BMP save refuses the image's depth",
+       [](const std::string& path) {
+         smart_ptr<Image> deep(new vela::test::StridedImage(4, 4, 16, 8));
+         vela::render::Create_BMP_Image(deep)->Save(Create_OFileStream(path.c_str()));
+       }},
+      {"a WSQ save cannot encode its comment",
+       [](const std::string& path) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(64, 64));
+         image->SetComment(std::string(70000, 'c').c_str());
+         image->Save(Create_OFileStream(path.c_str()));
+       }},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    SmallDisk folder(256 * 1024);
+    const std::string path = folder.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    bool thrown = false;
+    try {
+      failure.save(path);
+    } catch (...) {
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(FileBytes(path), kOlder);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
   }
-  EXPECT_EQ(FileBytes(path), kOlder);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
 }
 
 // Two streams on one name at once: each finished stream replaces the file
