@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "images/BmpCodec.h"
+#include "streams/SaveToStream.h"
 
 namespace vela::render {
 
@@ -49,7 +50,9 @@ void BitmapImage::ConvertTo8Bpp() {
 void BitmapImage::Save(smart_ptr<vela::base::OutputStream> stream) {
   if (!stream) throw invalid_argument();
   const std::vector<uint8_t> file = EncodeBmp(*this);
-  stream->Write(file.data(), static_cast<int32_t>(file.size()));
+  vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
+    out.Write(file.data(), static_cast<int32_t>(file.size()));
+  });
 }
 
 BMP_Image::~BMP_Image() = default;

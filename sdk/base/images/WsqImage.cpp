@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "streams/SaveToStream.h"
 #include "wsq/NistComment.h"
 #include "wsq/WsqCodec.h"
 #include "wsq/WsqScratch.h"
@@ -103,7 +104,9 @@ void WsqImage::ConvertTo8Bpp() { throw not_implemented(); }
 void WsqImage::Save(smart_ptr<vela::base::OutputStream> stream) {
   if (!stream) throw invalid_argument();
   const std::vector<uint8_t> file = EncodeWsqFile(pixels.data(), width, height, ppi, GetComment(), bitrate);
-  stream->Write(file.data(), static_cast<int32_t>(file.size()));
+  vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
+    out.Write(file.data(), static_cast<int32_t>(file.size()));
+  });
 }
 
 WSQ_Image::~WSQ_Image() = default;

@@ -8,6 +8,7 @@
 
 #include "ByteOrder.h"
 #include "images/WsqImage.h"
+#include "streams/SaveToStream.h"
 #include "vela/iso.h"
 #include "wsq/WsqCodec.h"
 
@@ -254,14 +255,16 @@ void ImageData::Save(smart_ptr<vela::base::OutputStream> stream) {
   Header written = header;
   written[field::kFingers] = static_cast<uint8_t>(
       std::count_if(fingers.begin(), fingers.end(), [](const auto& f) { return f->GetViewCount() > 0; }));
-  stream->Write(written.data(), static_cast<int32_t>(written.size()));
-  size_t next = 0;
-  for (const auto& finger : fingers)
-    for (const auto& view : finger->Views()) {
-      stream->Write(view->Header().data(), static_cast<int32_t>(kViewHeaderSize));
-      const std::vector<uint8_t>& data = compression == COMPRESSION_WSQ ? encoded[next++] : view->Pixels();
-      if (!data.empty()) stream->Write(data.data(), static_cast<int32_t>(data.size()));
-    }
+  vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
+    out.Write(written.data(), static_cast<int32_t>(written.size()));
+    size_t next = 0;
+    for (const auto& finger : fingers)
+      for (const auto& view : finger->Views()) {
+        out.Write(view->Header().data(), static_cast<int32_t>(kViewHeaderSize));
+        const std::vector<uint8_t>& data = compression == COMPRESSION_WSQ ? encoded[next++] : view->Pixels();
+        if (!data.empty()) out.Write(data.data(), static_cast<int32_t>(data.size()));
+      }
+  });
 }
 
 uint16_t SaturatedPerInch(uint16_t perCm) {

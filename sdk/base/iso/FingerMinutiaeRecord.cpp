@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "streams/SaveToStream.h"
 #include "vela/iso.h"
 
 namespace vela::iso {
@@ -49,7 +50,9 @@ class MinutiaeRecord final : public virtual FingerMinutiaeRecord {
       : bytes(std::move(bytes)), recordLength(ReadBe<uint32_t>(this->bytes.data() + 8)) {}
 
   void Save(smart_ptr<vela::base::OutputStream> stream) override {
-    stream->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
+      out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    });
   }
   bool HasExtendedData() const override { return false; }
   uint16_t GetCaptureEquipmentID() const override { return ReadBe<uint16_t>(bytes.data() + 12); }

@@ -3,9 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace vela::base {
 namespace {
@@ -37,11 +41,67 @@ smart_ptr<FileStream> WrapFile(std::FILE* file) {
   return stream;
 }
 
+// A writer that cannot be made leaves any earlier file untouched: nothing has
+// been created or truncated yet.
+smart_ptr<FileStream> WrapReplacement(FileReplacement replacement) {
+  if (!replacement.file) throw exceptions::invalid_argument();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(replacement.file, &std::fclose);
+  const std::string temporary = replacement.temporary;
+  try {
+    smart_ptr<FileStream> stream(new FileStream(std::move(replacement)));
+    guard.release();
+    return stream;
+  } catch (...) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    throw;
+  }
+}
+
 }  // namespace
 
-FileStream::FileStream(std::FILE* file) : file(file) {}
+FileStream::FileStream(std::FILE* file)
+    : file(file), exceptionsWhenMade(std::uncaught_exceptions()) {}
 
-FileStream::~FileStream() { std::fclose(file); }
+FileStream::FileStream(FileReplacement replacement)
+    : file(replacement.file),
+      replacement(std::move(replacement)),
+      exceptionsWhenMade(std::uncaught_exceptions()) {}
+
+FileStream::~FileStream() {
+  const bool unwinding = std::uncaught_exceptions() > exceptionsWhenMade;
+  if (!replacement.temporary.empty() && !failed && !unwinding) {
+    try {
+      Commit();
+    } catch (const exceptions::out_of_range&) {
+      // Commit has dropped the new version; the earlier file stands.
+    }
+  }
+  if (!replacement.temporary.empty()) ::unlink(replacement.temporary.c_str());
+  std::fclose(file);
+}
+
+void FileStream::Fail() {
+  failed = true;
+  if (replacement.temporary.empty()) return;
+  ::unlink(replacement.temporary.c_str());
+  replacement.temporary.clear();
+}
+
+void FileStream::Abandon() { Fail(); }
+
+void FileStream::Commit() {
+  if (failed) throw exceptions::out_of_range();
+  if (std::fflush(file) != 0 || !SyncToDisk(file)) {
+    Fail();
+    throw exceptions::out_of_range();
+  }
+  if (replacement.temporary.empty()) return;
+  if (!PutInPlace(replacement)) {
+    Fail();
+    throw exceptions::out_of_range();
+  }
+  replacement.temporary.clear();
+}
 
 int32_t FileStream::Size() {
   const long here = std::ftell(file);
@@ -77,11 +137,20 @@ int32_t FileStream::Read(void* buffer, int32_t count) {
 void FileStream::Write(const void* data, int32_t count) {
   CheckByteArguments(data, count);
   if (count == 0) return;
-  if (std::fwrite(data, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count))
+  // After a lost byte the file can never be whole again: refuse the rest.
+  if (failed) throw exceptions::out_of_range();
+  written += count;
+  if (std::fwrite(data, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
+    Fail();
     throw exceptions::out_of_range();
+  }
 }
 
-int32_t FileStream::Flush() { return std::fflush(file); }
+int32_t FileStream::Flush() {
+  const int result = std::fflush(file);
+  if (result != 0) Fail();
+  return result;
+}
 
 }  // namespace vela::base
 
@@ -92,6 +161,6 @@ vela::base::smart_ptr<vela::base::InputStream> Create_IFileStream(const char* pa
 }
 
 vela::base::smart_ptr<vela::base::OutputStream> Create_OFileStream(const char* path) {
-  return vela::base::WrapFile(vela::base::OpenFile(path, "wb"));
+  return vela::base::WrapReplacement(vela::base::OpenReplacement(path));
 }
 }

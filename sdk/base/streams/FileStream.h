@@ -1,16 +1,21 @@
 // A stream over a C runtime file, both an output and an input stream.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "FileReplacement.h"
 #include "vela/streams.h"
 
 namespace vela::base {
 
 class FileStream final : public virtual OutputStream, public virtual InputStream {
  public:
-  // Takes ownership of an open file.
+  // Takes ownership of an open file, read or written in place.
   explicit FileStream(std::FILE* file);
+  // Takes ownership of a new version of a file (see FileReplacement).
+  explicit FileStream(FileReplacement replacement);
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
@@ -21,11 +26,32 @@ class FileStream final : public virtual OutputStream, public virtual InputStream
   void Write(const void* data, int32_t count) override;
   int32_t Flush() override;
 
+  // Puts every byte written so far on disk and, for a new version, moves it
+  // over the file it replaces; later writes go to that file in place. Throws
+  // out_of_range when a byte did not reach the disk: the new version is then
+  // dropped and the earlier file stays as it was.
+  void Commit();
+  // Drops a save that went wrong part way: its new version never replaces the
+  // earlier file, and later writes and commits fail.
+  void Abandon();
+  // Bytes that Write has taken, to tell whether a failed save got as far as the file.
+  int64_t BytesWritten() const { return written; }
+
  protected:
+  // A new version still pending when the stream goes is put in place if every
+  // write succeeded and the stream is not going because of an exception;
+  // otherwise it is dropped. Nothing here throws: callers that must hear of a
+  // failure commit first.
   ~FileStream() override;
 
  private:
+  void Fail();
+
   std::FILE* file;
+  FileReplacement replacement;
+  bool failed = false;
+  int64_t written = 0;
+  int exceptionsWhenMade;
 };
 
 }  // namespace vela::base

@@ -1,5 +1,6 @@
 #include "engine/objects/TemplateImpl.h"
 
+#include "base/streams/SaveToStream.h"
 #include "engine/objects/BlockChecks.h"
 #include "engine/objects/EngineAdapter.h"
 #include "engine/objects/SavedForm.h"
@@ -69,9 +70,10 @@ TemplateImpl::TemplateImpl(TemplateIds ids, int32_t fingerCode, std::vector<uint
 TemplateImpl::~TemplateImpl() = default;
 
 void TemplateImpl::Save(smart_ptr<base::OutputStream> stream) {
-  base::OutputStream& out = *stream;
-  WriteDataPart(out, data);
-  WriteTcPart(out, ids, {{fingerCode, imageInfo}});
+  base::SaveToStream(*stream, [&](base::OutputStream& out) {
+    WriteDataPart(out, data);
+    WriteTcPart(out, ids, {{fingerCode, imageInfo}});
+  });
 }
 
 smart_ptr<ImageInfoView> TemplateImpl::GetImageInfo() const { return RequireView(imageInfo); }

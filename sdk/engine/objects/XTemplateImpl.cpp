@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/streams/SaveToStream.h"
 #include "engine/objects/BlockChecks.h"
 #include "engine/objects/EngineAdapter.h"
 #include "engine/objects/FingerRecords.h"
@@ -106,12 +107,15 @@ XTemplateImpl::XTemplateImpl(TemplateIds ids, std::vector<uint8_t> data,
 XTemplateImpl::~XTemplateImpl() = default;
 
 void XTemplateImpl::Save(smart_ptr<base::OutputStream> stream) {
-  base::OutputStream& out = *stream;
-  WriteDataPart(out, data);
-  WriteTcPart(out, ids, ImpressionImages(fingers));
+  base::SaveToStream(*stream, [&](base::OutputStream& out) {
+    WriteDataPart(out, data);
+    WriteTcPart(out, ids, ImpressionImages(fingers));
+  });
 }
 
-void XTemplateImpl::SaveData(smart_ptr<base::OutputStream> stream) { WriteDataPart(*stream, data); }
+void XTemplateImpl::SaveData(smart_ptr<base::OutputStream> stream) {
+  base::SaveToStream(*stream, [&](base::OutputStream& out) { WriteDataPart(out, data); });
+}
 
 float XTemplateImpl::GetMeanQuality() {
   if (meanValid) return meanQuality;

@@ -1,6 +1,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/streams/SaveToStream.h"
 #include "engine/standard/StandardTemplates.h"
 #include "engine/standardobjects/StandardObjectSupport.h"
 #include "vela/incits378.h"
@@ -22,7 +23,9 @@ class RecordTemplate final : public virtual Template {
   explicit RecordTemplate(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
 
   void Save(smart_ptr<base::OutputStream> stream) override {
-    stream->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    base::SaveToStream(*stream, [&](base::OutputStream& out) {
+      out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    });
   }
   float GetValue() const override { return 0.0f; }
 

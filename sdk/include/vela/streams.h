@@ -66,7 +66,15 @@ class VELA_API MemoryStream : public virtual OutputStream, public virtual InputS
 extern "C" {
 // Opens a file for binary reading; invalid_argument when it cannot be opened.
 VELA_API vela::base::smart_ptr<vela::base::InputStream> Create_IFileStream(const char* path);
-// Creates or truncates a file for binary writing; invalid_argument on failure.
+// Opens a file for binary writing. The bytes go to a new version beside the
+// file, which replaces it (keeping its mode, through any symbolic link) only
+// when the stream is finished with every byte on disk: by the Save of an
+// image, record or template, which throws out_of_range when it cannot, or
+// else when the last reference goes (Flush first to hear of a lost byte). Until then, and after any
+// failure, the earlier file stays as it was. Devices, pipes, files of another
+// owner and files in a folder the caller may not write are written in place.
+// invalid_argument when the file cannot be written at all (a read-only file,
+// a folder, a missing folder).
 VELA_API vela::base::smart_ptr<vela::base::OutputStream> Create_OFileStream(const char* path);
 // A stream holding a copy of size bytes from data, positioned at 0.
 VELA_API vela::base::smart_ptr<vela::base::MemoryStream> Create_MemoryStream(const void* data,

@@ -1,0 +1,368 @@
+// Saving to a file: a save that cannot put every byte on disk raises the
+// stream's out_of_range, and the file it was to replace stays as it was, on a
+// disk that fills up, in a process killed half way, or after an exception.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "SmallDisk.h"
+#include "TestImages.h"
+#include "WsqTestFiles.h"
+#include "vela/iso.h"
+#include "vela/render.h"
+#include "vela/streams.h"
+
+namespace {
+
+using vela::base::Image;
+using vela::base::MemoryStream;
+using vela::base::OutputStream;
+using vela::base::smart_ptr;
+using vela::test::FileBytes;
+using vela::test::SmallDisk;
+using vela::test::WriteFileBytes;
+namespace ex = vela::base::exceptions;
+
+smart_ptr<Image> Ridges(int32_t width, int32_t height) {
+  const std::vector<uint8_t> grey = vela::test::RidgePicture(width, height);
+  smart_ptr<vela::test::StridedImage> image(new vela::test::StridedImage(width, height, 8, width, 500, 500));
+  std::memcpy(image->GetData(), grey.data(), grey.size());
+  return smart_ptr<Image>(image);
+}
+
+std::vector<uint8_t> MinutiaeRecordBytes() {
+  std::vector<uint8_t> r = {'F', 'M', 'R', 0, ' ', '2', '0', 0, 0, 0, 0, 0, 0x10, 0x2A, 0x01, 0x00,
+                            0x01, 0x68, 0x00, 0xC5, 0x00, 0xC5, 0, 0, 3, 0, 60, 12};
+  for (uint8_t m = 0; m < 12; ++m) r.insert(r.end(), {0x40, m, 0x00, uint8_t(2 * m), uint8_t(3 * m)});
+  r[11] = static_cast<uint8_t>(r.size());
+  return r;
+}
+
+// Every saved form of the foundation, each through its own Save.
+struct Writer {
+  const char* name;
+  std::function<void(smart_ptr<OutputStream>)> save;
+};
+
+const std::vector<Writer>& Writers() {
+  static const std::vector<Writer> writers = {
+      {"BMP image", [](smart_ptr<OutputStream> out) { vela::render::Create_BMP_Image(Ridges(120, 90))->Save(out); }},
+      {"WSQ image",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(160, 160));
+         image->SetBitrate(2.25);
+         image->Save(out);
+       }},
+      {"finger image record",
+       [](smart_ptr<OutputStream> out) {
+         auto record = vela::iso::Create_FingerImageData(1, 500, 500, 500, 500, 8, vela::iso::COMPRESSION_NONE);
+         record->AddFinger(2)->AddImage(Ridges(100, 90), 60, 0);
+         record->Save(out);
+       }},
+      {"finger minutiae record",
+       [](smart_ptr<OutputStream> out) {
+         const std::vector<uint8_t> bytes = MinutiaeRecordBytes();
+         vela::iso::Create_FingerMinutiaeRecord(Create_MemoryStream(bytes.data(), int32_t(bytes.size())))->Save(out);
+       }},
+  };
+  return writers;
+}
+
+// What a save writes, taken from the same save into memory.
+std::vector<uint8_t> SavedBytes(const Writer& writer) {
+  smart_ptr<MemoryStream> memory = Create_MemoryStream(nullptr, 0);
+  writer.save(smart_ptr<OutputStream>(memory));
+  std::vector<uint8_t> bytes(size_t(memory->Size()));
+  memory->SetPosition(0);
+  if (!bytes.empty()) memory->Read(bytes.data(), int32_t(bytes.size()));
+  return bytes;
+}
+
+size_t PagesOf(size_t bytes) { return (bytes + SmallDisk::kPage - 1) / SmallDisk::kPage; }
+
+const std::vector<uint8_t> kOlder = {'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
+
+TEST(FileSave, ADiskTooFullRaisesAndKeepsTheEarlierFile) {
+  constexpr size_t kAllPages = SIZE_MAX;
+  struct Situation {
+    const char* name;
+    bool older;         // a file of that name is there before the save
+    size_t pagesShort;  // how many of the pages the save needs are missing
+  };
+  const Situation situations[] = {
+      {"a full disk over an earlier file", true, kAllPages},
+      {"room for all but the last page", true, 1},
+      {"a full disk and a new name", false, kAllPages},
+      {"room for the whole file", true, 0},
+  };
+  for (const Writer& writer : Writers()) {
+    const std::vector<uint8_t> expected = SavedBytes(writer);
+    for (const Situation& situation : situations) {
+      SCOPED_TRACE(std::string(writer.name) + ", " + situation.name);
+      SmallDisk disk(256 * 1024);
+      if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+      const std::string path = disk.Path("saved.bin");
+      if (situation.older) WriteFileBytes(path, kOlder);
+      const size_t pages = PagesOf(expected.size());
+      disk.LeaveFree(situation.pagesShort >= pages ? 0 : (pages - situation.pagesShort) * SmallDisk::kPage);
+
+      if (situation.pagesShort == 0) {
+        EXPECT_NO_THROW(writer.save(Create_OFileStream(path.c_str())));
+        EXPECT_EQ(FileBytes(path), expected);
+        EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
+        continue;
+      }
+      EXPECT_THROW(writer.save(Create_OFileStream(path.c_str())), ex::out_of_range);
+      if (situation.older) {
+        EXPECT_EQ(FileBytes(path), kOlder);
+        EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
+      } else {
+        EXPECT_EQ(disk.Names(), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// A process that dies part way through a save, at each stage of it.
+TEST(FileSave, AProcessKilledHalfWayLeavesTheEarlierFileAndTheNextSaveClearsUp) {
+  const Writer& writer = Writers()[0];
+  const std::vector<uint8_t> expected = SavedBytes(writer);
+  struct Stage {
+    const char* name;
+    size_t bytes;  // written and flushed before the process is killed
+  };
+  const Stage stages[] = {
+      {"right after opening", 0},
+      {"half written", expected.size() / 2},
+      {"all written but not finished", expected.size()},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    SmallDisk folder(256 * 1024);  // used as a plain folder when it cannot mount
+    const std::string path = folder.Path("saved.bmp");
+    WriteFileBytes(path, kOlder);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+      if (stage.bytes) out->Write(expected.data(), int32_t(stage.bytes));
+      out->Flush();
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(FileBytes(path), kOlder);
+    EXPECT_LE(folder.Names().size(), 2u) << "more than one leftover beside the file";
+    writer.save(Create_OFileStream(path.c_str()));
+    EXPECT_EQ(FileBytes(path), expected);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bmp"});
+  }
+}
+
+// However a save goes wrong before it is finished, the earlier file stays.
+TEST(FileSave, AStreamGoneWithAnExceptionLeavesTheEarlierFile) {
+  struct Failure {
+    const char* name;
+    std::function<void(const std::string&)> save;  // throws
+  };
+  const Failure failures[] = {
+      {"the caller gives up after writing part",
+       [](const std::string& path) {
+         smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+         out->Write("half of it", 10);
+         throw std::runtime_error("the caller gives up");
+       }},
+      {"a BMP save refuses the image's depth",
+       [](const std::string& path) {
+         smart_ptr<Image> deep(new vela::test::StridedImage(4, 4, 16, 8));
+         vela::render::Create_BMP_Image(deep)->Save(Create_OFileStream(path.c_str()));
+       }},
+      {"a WSQ save cannot encode its comment",
+       [](const std::string& path) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(64, 64));
+         image->SetComment(std::string(70000, 'c').c_str());
+         image->Save(Create_OFileStream(path.c_str()));
+       }},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    SmallDisk folder(256 * 1024);
+    const std::string path = folder.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    bool thrown = false;
+    try {
+      failure.save(path);
+    } catch (...) {
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(FileBytes(path), kOlder);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
+// Two streams on one name at once: each finished stream replaces the file
+// whole, the last one to finish wins, and nothing is left beside it.
+TEST(FileSave, TwoSavesOfOneNameAtOnceLeaveTheLastWhole) {
+  const std::string first = "first version", second = "second";
+  for (bool firstFinishesLast : {false, true}) {
+    SCOPED_TRACE(firstFinishesLast ? "first finishes last" : "second finishes last");
+    SmallDisk folder(256 * 1024);
+    const std::string path = folder.Path("saved.bin");
+    smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+    smart_ptr<OutputStream> b = Create_OFileStream(path.c_str());
+    a->Write(first.data(), int32_t(first.size()));
+    b->Write(second.data(), int32_t(second.size()));
+    if (firstFinishesLast) std::swap(a, b);
+    a = nullptr;
+    b = nullptr;
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), firstFinishesLast ? first : second);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
+// What callers rely on stays: the file's mode, links followed to their file,
+// devices written as they are, and paths that cannot be written refused at once.
+TEST(FileSave, ReplacingKeepsModeLinksAndDevices) {
+  const Writer& writer = Writers()[3];
+  const std::vector<uint8_t> expected = SavedBytes(writer);
+  SmallDisk folder(256 * 1024);
+  const std::string file = folder.Path("record.fmr");
+
+  WriteFileBytes(file, kOlder);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  writer.save(Create_OFileStream(file.c_str()));
+  struct stat info;
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u) << "an existing file keeps its mode";
+  EXPECT_EQ(FileBytes(file), expected);
+
+  // A new file gets the mode that creating it directly gives.
+  const std::string fresh = folder.Path("fresh.fmr"), direct = folder.Path("direct.fmr");
+  writer.save(Create_OFileStream(fresh.c_str()));
+  std::fclose(std::fopen(direct.c_str(), "wb"));
+  struct stat freshInfo, directInfo;
+  ASSERT_EQ(::stat(fresh.c_str(), &freshInfo), 0);
+  ASSERT_EQ(::stat(direct.c_str(), &directInfo), 0);
+  EXPECT_EQ(freshInfo.st_mode, directInfo.st_mode);
+
+  struct LinkCase {
+    const char* name;
+    const char* link;
+    const char* file;  // the file the chain of links ends at
+    bool older;        // that file exists before the save
+  };
+  ASSERT_EQ(::symlink("named.fmr", folder.Path("link.fmr").c_str()), 0);
+  ASSERT_EQ(::symlink("inner.fmr", folder.Path("outer.fmr").c_str()), 0);
+  ASSERT_EQ(::symlink(folder.Path("deep.fmr").c_str(), folder.Path("inner.fmr").c_str()), 0);
+  ASSERT_EQ(::symlink("created.fmr", folder.Path("dangling.fmr").c_str()), 0);
+  const LinkCase links[] = {
+      {"a link to a file", "link.fmr", "named.fmr", true},
+      {"a link to an absolute link to a file", "outer.fmr", "deep.fmr", true},
+      {"a link to a file not yet there", "dangling.fmr", "created.fmr", false},
+  };
+  for (const LinkCase& c : links) {
+    SCOPED_TRACE(c.name);
+    const std::string link = folder.Path(c.link), named = folder.Path(c.file);
+    if (c.older) WriteFileBytes(named, kOlder);
+    writer.save(Create_OFileStream(link.c_str()));
+    struct stat linkInfo;
+    ASSERT_EQ(::lstat(link.c_str(), &linkInfo), 0);
+    EXPECT_TRUE(S_ISLNK(linkInfo.st_mode)) << "the link stays a link";
+    EXPECT_EQ(FileBytes(named), expected);
+  }
+
+  // A name with no room left for the temporary's longer one is written in place.
+  const std::string longest = folder.Path(std::string(250, 'n'));
+  WriteFileBytes(longest, kOlder);
+  writer.save(Create_OFileStream(longest.c_str()));
+  EXPECT_EQ(FileBytes(longest), expected);
+
+  writer.save(Create_OFileStream("/dev/null"));
+  struct stat device;
+  ASSERT_EQ(::stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode)) << "a device is written, never replaced";
+
+  const std::string folderPath = folder.Path("");
+  EXPECT_THROW(Create_OFileStream(folderPath.c_str()), ex::invalid_argument);
+  EXPECT_THROW(Create_OFileStream(folder.Path("missing/record.fmr").c_str()), ex::invalid_argument);
+  EXPECT_THROW(Create_OFileStream(""), ex::invalid_argument);
+}
+
+// Runs `body` in a child process as an unprivileged user; its exit code.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 0 when the save went through, 1 for invalid_argument, 2 for anything else.
+int SaveOutcome(const std::string& path, const std::vector<uint8_t>& bytes) {
+  try {
+    smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+    out->Write(bytes.data(), int32_t(bytes.size()));
+    return out->Flush() == 0 ? 0 : 2;
+  } catch (const ex::invalid_argument&) {
+    return 1;
+  } catch (...) {
+    return 2;
+  }
+}
+
+TEST(FileSave, PermissionsDecideBetweenRefusingReplacingAndWritingInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kRoot = 0, kNobody = 65534;
+  const std::vector<uint8_t> newer = {'n', 'e', 'w', 'e', 'r'};
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    uid_t fileOwner;
+    int outcome;
+    bool replaced;  // the file holds the new bytes afterwards
+  };
+  const Case cases[] = {
+      {"a read-only file is refused at once", 0777, 0444, kNobody, 1, false},
+      {"a file in a folder the caller may not write is written in place", 0555, 0666, kNobody, 0, true},
+      {"a file of another owner is written in place and keeps its owner", 0777, 0666, kRoot, 0, true},
+      {"the caller's own file in a writable folder is replaced", 0777, 0640, kNobody, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallDisk folder(256 * 1024);
+    const std::string path = folder.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(folder.Path("").c_str(), c.folderMode), 0);
+    EXPECT_EQ(AsNobody([&] { return SaveOutcome(path, newer); }), c.outcome);
+    EXPECT_EQ(FileBytes(path), c.replaced ? newer : kOlder);
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.fileOwner);
+    EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+    ::chmod(folder.Path("").c_str(), 0777);
+  }
+}
+
+}  // namespace
