@@ -150,7 +150,10 @@ bool ReplacingFile::Open(const fs::path& target) {
   if (!MakeTemporary()) return false;
   if (exists) {
     // The owner first: changing it clears the set-user and set-group bits the mode restores.
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd_, st.st_uid, st.st_gid);
+    // Only root may give a file away; a user may still give it one of his groups.
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+    }
     ::fchmod(fd_, st.st_mode & 07777);
   }
   buffer_.reserve(kBufferSize);

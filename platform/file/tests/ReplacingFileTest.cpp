@@ -185,17 +185,25 @@ TEST_F(ReplacingFileTest, TheNewFileKeepsTheModeAndTheLinkStaysALink) {
     const char* name;
     mode_t mode;
     bool throughLink;
+    bool otherOwner = false;  // owned by "nobody"; only root may give the new file to him
   };
   const Case cases[] = {
-      {"plain 0644", 0644, false}, {"private 0600", 0600, false}, {"group 0660", 0660, false},
-      {"program 0755", 0755, false}, {"owner-only write 0200", 0200, false}, {"link to 0640", 0640, true},
+      {"plain 0644", 0644, false},
+      {"private 0600", 0600, false},
+      {"group 0660", 0660, false},
+      {"program 0755", 0755, false},
+      {"owner-only write 0200", 0200, false},
+      {"link to 0640", 0640, true},
+      {"another user's 0664", 0664, false, true},
   };
+  constexpr uid_t kNobody = 65534;
   fs::create_directories(dir_ / "real");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path real = dir_ / "real" / (std::string(c.name) + ".dxf");
     WriteBytes(real, "old");
     fs::permissions(real, fs::perms(c.mode));
+    const bool chowned = c.otherOwner && ::geteuid() == 0 && ::chown(real.c_str(), kNobody, kNobody) == 0;
     fs::path target = real;
     if (c.throughLink) {
       target = dir_ / "link.dxf";
@@ -204,6 +212,12 @@ TEST_F(ReplacingFileTest, TheNewFileKeepsTheModeAndTheLinkStaysALink) {
     std::string error;
     ASSERT_TRUE(ReplaceFileContent(target, "new content", &error)) << error;
     EXPECT_EQ(ModeOf(real), c.mode);
+    if (chowned) {
+      struct stat st {};
+      ASSERT_EQ(::stat(real.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kNobody);
+      EXPECT_EQ(st.st_gid, kNobody);
+    }
     fs::permissions(real, fs::perms::owner_read, fs::perm_options::add);
     EXPECT_EQ(ReadBytes(real), "new content");
     if (c.throughLink) {
