@@ -1,13 +1,13 @@
 #include "DXF_write.h"
 
-#include <fstream>
 #include <algorithm>
-#include <cerrno>
+#include <ostream>
 #include <stdexcept>
-#include <system_error>
+#include <streambuf>
 
 #include "DXF_blocks.h"
 #include "DXF_numbers.h"
+#include "file/ReplacingFile.h"
 
 namespace pv::viewer {
 
@@ -150,29 +150,41 @@ std::vector<DxfLayerView> LayerViews(const selection_lists& selection) {
 
 namespace {
 
-// "~name.tmp" in the folder of the file, so that the rename stays on one file system.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& fileName) {
-  return fileName.parent_path() / ("~" + fileName.filename().string() + ".tmp");
-}
+// The writer's text goes straight into the file that replaces the old one; a write that
+// fails sets the stream's bad bit, which the writer checks.
+class ReplacingFileBuf final : public std::streambuf {
+ public:
+  explicit ReplacingFileBuf(pv::file::ReplacingFile& file) : file_(file) {}
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    return file_.Write(data, static_cast<size_t>(count)) ? count : 0;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return file_.Write(&ch, 1) ? c : traits_type::eof();
+  }
+
+ private:
+  pv::file::ReplacingFile& file_;
+};
 
 }  // namespace
 
 void WriteDxfFile(const std::filesystem::path& fileName, const std::vector<DxfLayerView>& layers) {
-  const std::filesystem::path temp = TemporaryBeside(fileName);
+  pv::file::ReplacingFile file(fileName);
   try {
-    {
-      std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-      if (!file) throw std::system_error(errno, std::generic_category());
-      DXF_Writer writer(file, layers);
-      writer.WriteDxfFile();
-      file.close();
-      if (!file) throw std::ios_base::failure("Write error");
-    }
-    std::filesystem::rename(temp, fileName);
+    if (!file.IsOpen()) throw std::runtime_error(file.Error());
+    ReplacingFileBuf buffer(file);
+    std::ostream out(&buffer);
+    DXF_Writer writer(out, layers);
+    writer.WriteDxfFile();
+    if (!file.Commit()) throw std::runtime_error(file.Error());
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw std::runtime_error("Cannot write " + fileName.string() + ": " + e.what());
+    // The file's own reason ("No space left on device") says more than the stream's.
+    const std::string why = file.Error().empty() ? e.what() : file.Error();
+    throw std::runtime_error("Cannot write " + fileName.string() + ": " + why);
   }
 }
 

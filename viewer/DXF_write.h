@@ -49,9 +49,9 @@ std::vector<DxfLayerView> LayerViews(const DXF_Object& drawing);
 // as the same drawing; block definitions go under layer "0", where the writer looks for them.
 std::vector<DxfLayerView> LayerViews(const selection_lists& selection);
 
-// Writes the layers to a file. The file is written beside its final place under a
-// temporary name and renamed over it only when complete, so a failed write leaves an
-// existing file as it was; the failure is thrown as std::runtime_error naming the file.
+// Writes the layers to a file through platform/file's replacing writer: a file its user
+// marked read-only is refused, and a failed write leaves an existing file as it was. The
+// failure is thrown as std::runtime_error "Cannot write <file>: <reason>".
 void WriteDxfFile(const std::filesystem::path& fileName, const std::vector<DxfLayerView>& layers);
 
 // DXF_Object.SaveToFile: all layers of the drawing.

@@ -179,7 +179,7 @@ TEST_F(ScheduleTest, AnUnreadableFileGivesAnEmptyScheduleAndALoggedError) {
 TEST_F(ScheduleTest, AChangeThatCannotBeSavedIsNotMade) {
   alarms.Add(Entry("a", 1, 0));
   alarms.Add(Entry("b", 2, 0));
-  fs::create_directories(dir.path() / "Alarms.ini.tmp" / "inside");  // the file cannot be replaced
+  fs::permissions(dir.path(), fs::perms(0555));  // no new file can be made beside it
   RecordingEventLog log;
   const auto sameAsFile = [&](const char* step) {
     TAlarmList onDisk(dir.path() / "Alarms.ini", clock);
@@ -199,6 +199,29 @@ TEST_F(ScheduleTest, AChangeThatCannotBeSavedIsNotMade) {
   EXPECT_EQ(log.errors.size(), 3u);
   // The entries left keep running: the first is still due at 01:00.
   EXPECT_EQ(alarms.Check({2026, 12, 10, 1, 0, 0}), 1);
+  fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+// An Alarms.ini its user marked read-only is not replaced, not even by root: every change is
+// refused with the usual "cannot write" in the event log, and the file stays byte for byte
+// and mode for mode.
+TEST_F(ScheduleTest, AReadOnlyFileIsRefusedAndKept) {
+  alarms.Add(Entry("a", 1, 0));
+  alarms.Add(Entry("b", 2, 0));
+  const fs::path file = dir.path() / "Alarms.ini";
+  const std::string bytes = ReadText(file);
+  fs::permissions(file, fs::perms(0444));
+  RecordingEventLog log;
+  alarms.Add(Entry("c", 3, 0));
+  alarms.Update(0, Entry("changed", 4, 0));
+  alarms.Remove(1);
+  EXPECT_EQ(alarms.Count(), 2);
+  EXPECT_EQ(alarms.LastSaveError(), "cannot write: " + file.string() + ": Permission denied");
+  ASSERT_EQ(log.errors.size(), 3u);
+  for (const std::string& error : log.errors) EXPECT_EQ(error, alarms.LastSaveError());
+  EXPECT_EQ(ReadText(file), bytes);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ScheduleTest, DeletingLeavesTheOldSectionsBehind) {

@@ -115,6 +115,26 @@ TEST_F(ConsoleTest, UnreadableSettingsTakeTheirDefaultsAndAreLogged) {
   EXPECT_TRUE(fs::exists(dir.path() / "Safestow.ini" / "inside"));
 }
 
+// A Safestow.ini its user marked read-only is not replaced, not even by root: the save says
+// so in the status bar and with the usual "cannot write" in the event log, and the file stays
+// byte for byte and mode for mode.
+TEST_F(ConsoleTest, AReadOnlySettingsFileIsRefusedAndKept) {
+  const fs::path ini = dir.path() / "Safestow.ini";
+  WriteSettings("[PARAMETERS]\r\nUserID=SCOTT/TIGER\r\nSizeDAYBackup=7\r\n");
+  const std::string bytes = ReadText(ini);
+  fs::permissions(ini, fs::perms(0444));
+  console->LoadConsoleSettings();
+  console->Edit4->setText("OTHER/USER");
+  RecordingEventLog log;
+  console->BitBtn3->click();
+  EXPECT_EQ(console->StatusPanel0->text(), QString::fromUtf8("Состояние: Ошибка!"));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0], "cannot write: " + ini.string() + ": Permission denied");
+  EXPECT_EQ(ReadText(ini), bytes);
+  EXPECT_EQ(fs::status(ini).permissions(), fs::perms(0444));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // Settings that could not be read are not the user's: the defaults (or what was typed but
 // could not be saved) may run the backup, but no old dump is deleted on them, and the event log
 // says so. Once the file reads again, the next run takes its settings and prunes by them.

@@ -70,33 +70,58 @@ TEST_F(ScheduleFormTest, AddEditDeleteAreSavedAtOnce) {
 }
 
 // Changes that cannot be saved are refused with a message, and the window's list stays the
-// list the schedule runs.
+// list the schedule runs; the file stays byte for byte and mode for mode as it was.
 TEST_F(ScheduleFormTest, AChangeThatCannotBeSavedIsRefusedAndSaid) {
-  TAlarm first;
-  first.Message = "a";
-  first.Time.hour = 1;
-  alarms.Add(first);
-  TScheduleForm form(alarms, runner, clock);
-  std::vector<QString> said;
-  form.ShowError = [&](const QString& text) { said.push_back(text); };
-  form.ExecEditor = [](TAlarmDetailsForm& editor) {
-    editor.MessageEdit->setText("b");
-    editor.TimeMaskEdit->setText("02:00");
-    return int(QDialog::Accepted);
+  const fs::path file = dir.path() / "Alarms.ini";
+  struct Case {
+    const char* name;
+    fs::path locked;  // made read-only for the edits
+    fs::perms mode;
+    const char* reason;
   };
-  fs::create_directories(dir.path() / "Alarms.ini.tmp" / "inside");  // the file cannot be replaced
-  RecordingEventLog log;
-  form.NewButton->click();
-  form.AlarmListBox->setCurrentRow(0);
-  form.EditButton->click();
-  form.DeleteButton->click();
-  ASSERT_EQ(alarms.Count(), 1);
-  ASSERT_EQ(form.AlarmListBox->count(), 1);
-  EXPECT_EQ(form.AlarmListBox->item(0)->text(), QString::fromUtf8("01:00  a"));
-  EXPECT_EQ(FormatAlarmText(alarms.At(0)), "01:00  a");
-  ASSERT_EQ(said.size(), 3u);
-  EXPECT_TRUE(said[0].startsWith(QString::fromUtf8("Расписание не сохранено: "))) << said[0].toStdString();
-  EXPECT_EQ(log.errors.size(), 3u);
+  const Case cases[] = {
+      {"file marked read-only", file, fs::perms(0444), ": Permission denied"},
+      {"folder that takes no new file", dir.path(), fs::perms(0555), "no new file can be made in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    TAlarmList schedule(file, clock);
+    TAlarm first;
+    first.Message = "a";
+    first.Time.hour = 1;
+    schedule.Add(first);
+    TScheduleForm form(schedule, runner, clock);
+    std::vector<QString> said;
+    form.ShowError = [&](const QString& text) { said.push_back(text); };
+    form.ExecEditor = [](TAlarmDetailsForm& editor) {
+      editor.MessageEdit->setText("b");
+      editor.TimeMaskEdit->setText("02:00");
+      return int(QDialog::Accepted);
+    };
+    const std::string bytes = ReadText(file);
+    const fs::perms fileMode = fs::status(file).permissions();
+    fs::permissions(c.locked, c.mode);
+    RecordingEventLog log;
+    form.NewButton->click();
+    form.AlarmListBox->setCurrentRow(0);
+    form.EditButton->click();
+    form.DeleteButton->click();
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_EQ(schedule.Count(), 1);
+    ASSERT_EQ(form.AlarmListBox->count(), 1);
+    EXPECT_EQ(form.AlarmListBox->item(0)->text(), QString::fromUtf8("01:00  a"));
+    EXPECT_EQ(FormatAlarmText(schedule.At(0)), "01:00  a");
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_TRUE(said[0].startsWith(QString::fromUtf8("Расписание не сохранено: cannot write: ") +
+                                   QString::fromStdString(file.string())))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.reason))) << said[0].toStdString();
+    EXPECT_EQ(log.errors.size(), 3u);
+    EXPECT_EQ(ReadText(file), bytes);
+    EXPECT_EQ(fs::status(file).permissions(), c.locked == file ? c.mode : fileMode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(ScheduleFormTest, TheCheckRunsFromCreationAndStartsDueBackups) {

@@ -1,18 +1,54 @@
 // The document in the text format: filers with the panel's progress, saving and loading
 // through them, files saved safely, and copying a whole document between panels.
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "actions/CreateDestroyGroups.h"
 #include "actions/PanelGroups.h"
 #include "base/ByteStream.h"
 #include "document/Clone.h"
 #include "document/Schemes.h"
+#include "file/ReplacingFile.h"
 #include "panel/PanelHistory.h"
-#include "panel/ReplacingFileStream.h"
 #include "panel/VexaPanel.h"
 
 namespace pv::graphics {
+namespace {
+
+// The filer's bytes go to the one replacing-file writer of platform/file, so a document is
+// saved as every other file of the user's is: a read-only file is refused, and on any failure
+// the old file stays as it was.
+class TReplacingFileStream final : public TByteStream {
+ public:
+  explicit TReplacingFileStream(const std::string& target) : file_(target) {
+    if (!file_.IsOpen()) throw EStreamError(file_.Error());
+  }
+
+  size_t Read(void*, size_t) override { return 0; }
+  bool Write(const void* data, size_t count) override {
+    if (!file_.Write(data, count)) return false;
+    written_ += static_cast<int64_t>(count);
+    return true;
+  }
+  bool Seek(int64_t) override { return false; }
+  int64_t Position() const override { return written_; }
+  int64_t Size() const override { return -1; }
+  bool Flush() override { return file_.Error().empty(); }
+
+  void Commit() {
+    if (!file_.Commit()) throw EStreamError(file_.Error());
+  }
+  // Why writing failed (the system's text), empty when nothing failed.
+  const std::string& Reason() const { return file_.Error(); }
+
+ private:
+  pv::file::ReplacingFile file_;
+  int64_t written_ = 0;
+};
+
+}  // namespace
 
 std::unique_ptr<TVexaFiler> TVexaPanel::CreateFiler(TByteStream& stream, TVexaFilerProcess kind) {
   auto filer = std::make_unique<TVexaFiler>(stream);

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "CodePage1251.h"
+#include "file/ReplacingFile.h"
 
 namespace pv::ini {
 namespace {
@@ -270,32 +270,14 @@ bool IniFile::UpdateFile(std::string* error) const {
 }
 
 bool IniFile::SaveAs(const std::filesystem::path& fileName, std::string* error) const {
-  const auto fail = [&](const std::string& why) {
-    if (error) *error = why + ": " + fileName.string();
-    return false;
-  };
-  if (fileName.empty()) return fail("no file name");
-  std::filesystem::path temp = fileName;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot create");
-    const std::string bytes = ToCp1251();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return fail("cannot write");
-    }
+  std::string why;
+  if (fileName.empty()) {
+    why = "no file name";
+  } else if (pv::file::ReplaceFileContent(fileName, ToCp1251(), &why)) {
+    return true;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, fileName, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail("cannot replace");
-  }
-  return true;
+  if (error) *error = "cannot write: " + fileName.string() + ": " + why;
+  return false;
 }
 
 }  // namespace pv::ini

@@ -40,9 +40,10 @@ class IniFile {
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view key);
 
-  // Writes the whole file through a temporary beside it, so a failed write leaves the old
-  // file intact. Returns false (with the reason in *error when given) on failure, and
-  // without writing when the file could not be read: what it holds would be lost.
+  // Replaces the whole file (platform/file: a read-only file is refused, a failed write leaves
+  // the old file intact). Returns false with "cannot write: <file>: <reason>" in *error (when
+  // given) on failure, and without writing when the file could not be read: what it holds
+  // would be lost.
   bool UpdateFile(std::string* error = nullptr) const;
   bool SaveAs(const std::filesystem::path& fileName, std::string* error = nullptr) const;
 

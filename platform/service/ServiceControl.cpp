@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "file/ReplacingFile.h"
+
 namespace pv::service {
 namespace {
 
@@ -141,28 +143,12 @@ int SystemdUserServices::QueryServiceState(const std::string& name) {
 
 namespace {
 
-// Puts `text` in place of `path` through a temporary beside it, so that a failed write leaves
-// the file as it was.
+// Through the one replacing-file writer: a unit file its user marked read-only is refused.
 bool ReplaceFile(const std::filesystem::path& path, const std::string& text, std::string* error) {
-  std::error_code ec;
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      SetError(error, "cannot write " + path.string());
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    SetError(error, "cannot write " + path.string() + ": " + ec.message());
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  std::string why;
+  if (pv::file::ReplaceFileContent(path, text, &why)) return true;
+  SetError(error, "cannot write " + path.string() + ": " + why);
+  return false;
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {

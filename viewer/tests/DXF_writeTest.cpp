@@ -448,25 +448,25 @@ TEST(SaveAsDxf, AFailedSaveReportsTheFileAndLeavesTheOldFileAndTheListsAlone) {
   const selection_lists selection = ChooseAll(*read->drawing);
   const auto file = dir.path() / "plan.dxf";
   std::ofstream(file) << "old drawing";
-  // The temporary file cannot be made: a folder stands where it would go.
-  std::filesystem::create_directory(dir.path() / "~plan.dxf.tmp");
+  // The temporary file cannot be made: the folder takes no new file.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
   try {
     SaveAsDxf(selection, file);
     FAIL() << "the save should have failed";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("plan.dxf"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Cannot write " + file.string()), std::string::npos) << e.what();
   }
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadFileText(file), "old drawing");
   EXPECT_EQ(Placement(*read->drawing), before);
 
-  // Renaming over a folder fails too, and the temporary file goes away.
-  std::filesystem::remove(dir.path() / "~plan.dxf.tmp");
+  // A folder in the file's place is not replaced, and no temporary file is left.
   const auto folder = dir.path() / "folder.dxf";
   std::filesystem::create_directory(folder);
   std::ofstream(folder / "inside") << "x";
   EXPECT_THROW(SaveAsDxf(selection, folder), std::runtime_error);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "~folder.dxf.tmp"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::exists(folder / "inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }
 
 }  // namespace

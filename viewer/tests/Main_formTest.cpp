@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -435,6 +436,26 @@ TEST_F(MainFormTest, AFailedSaveIsReportedAndTheProgramGoesOn) {
   EXPECT_FALSE(busy.isVisible());
   EXPECT_EQ(form->Selection().lists.size(), chosen);
   form->ZoomBox->Repaint();
+}
+
+// A drawing its user marked read-only is not replaced by "Save Data", not even by root: the
+// usual "Cannot write" box says why, and the file stays byte for byte and mode for mode.
+TEST_F(MainFormTest, SavingOverAReadOnlyDrawingIsRefusedAndKeepsIt) {
+  Load(scratch.Write("plan.dxf", kPlan));
+  const std::string old = "0\r\nEOF\r\n";
+  const auto target = scratch.Write("kept.dxf", old);
+  std::filesystem::permissions(target, std::filesystem::perms(0444));
+  dialogs.saveAnswers.push_back(FileDialogResult{target.string(), 1});
+  form->SaveButton->click();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, "Cannot write " + target.string() + ": Permission denied");
+  EXPECT_FALSE(busy.isVisible());
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"kept.dxf", "plan.dxf"}));
 }
 
 TEST_F(MainFormTest, TheTrackingTimerIsStoppedBeforeAnErrorBoxShows) {

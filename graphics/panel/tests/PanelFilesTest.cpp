@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -478,13 +479,60 @@ TEST_F(PanelFiles, SavingIntoAMissingFolderFails) {
   EXPECT_TRUE(FolderEntries().empty());
 }
 
+// Not even root, whom the folder would let in: a folder marked read-only takes no new file.
 TEST_F(PanelFiles, SavingIntoAReadOnlyFolderFailsAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions of folders do not bind the superuser";
   const fs::path target = folder / "doc.tgd";
   WriteFile(target, "old bytes");
   ::chmod(folder.c_str(), 0555);
   BuildDocument();
-  ExpectFailedSave(target, "old bytes", "Permission denied");
+  ExpectFailedSave(target, "old bytes", "no new file can be made in " + folder.string() + ": Permission denied");
+}
+
+// A link is followed: the document it names is replaced and the link stays a link.
+TEST_F(PanelFiles, SavingThroughALinkReplacesTheDocumentItNames) {
+  fs::create_directories(folder / "real");
+  WriteFile(folder / "real" / "doc.tgd", "old bytes");
+  ::chmod((folder / "real" / "doc.tgd").c_str(), 0640);
+  fs::create_symlink(fs::path("real") / "doc.tgd", folder / "doc.tgd");
+  BuildDocument();
+  EXPECT_TRUE(panel.SaveDocumentToFile((folder / "doc.tgd").string()));
+  EXPECT_TRUE(fs::is_symlink(folder / "doc.tgd"));
+  EXPECT_EQ(SaveText(), ReadFile(folder / "real" / "doc.tgd"));
+  EXPECT_EQ(fs::perms(0640), fs::status(folder / "real" / "doc.tgd").permissions());
+  EXPECT_EQ((std::set<std::string>{"doc.tgd", "real"}), FolderEntries());
+}
+
+// A save killed while it writes (here by the file size limit's signal) leaves its temporary
+// file; the next save of the document clears it, so such files do not pile up.
+TEST_F(PanelFiles, WhatASaveKilledWhileWritingLeftIsClearedByTheNextSave) {
+  const fs::path target = folder / "doc.tgd";
+  WriteFile(target, "old bytes");
+  BuildDocument();
+  for (int i = 0; i < 3; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      rlimit tiny{1, RLIM_INFINITY};
+      ::getrlimit(RLIMIT_FSIZE, &tiny);
+      tiny.rlim_cur = 1;
+      ::setrlimit(RLIMIT_FSIZE, &tiny);
+      try {
+        panel.SaveDocumentToFile(target.string());
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  }
+  EXPECT_EQ("old bytes", ReadFile(target));
+  // Each save cleared what the one before it left: only the last one's temporary is there.
+  ASSERT_EQ(2u, FolderEntries().size());
+  EXPECT_TRUE(panel.SaveDocumentToFile(target.string()));
+  EXPECT_EQ(SaveText(), ReadFile(target));
+  EXPECT_EQ((std::set<std::string>{"doc.tgd"}), FolderEntries());
 }
 
 TEST_F(PanelFiles, AStreamThatFailsAfterSomeBytesKeepsTheOldFile) {

@@ -122,7 +122,7 @@ TEST_F(IniFileFiles, MissingFileReadsAsEmptyAndIsCreatedOnUpdate) {
   ini.WriteString("PARAMETERS", "UserID", "VALMERIS/QUENTARO");
   ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(ReadBytes(dir_ / "Safestow.ini"), "[PARAMETERS]\r\nUserID=VALMERIS/QUENTARO\r\n");
-  EXPECT_FALSE(fs::exists(dir_ / "Safestow.ini.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST_F(IniFileFiles, FailedWriteKeepsTheOldFile) {

@@ -166,6 +166,23 @@ TEST_F(ServiceUnits, FailuresAreReported) {
   EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
 
+// A unit file its user marked read-only is not replaced, not even by root: the install is
+// refused before the manager is asked, and the file stays byte for byte and mode for mode.
+TEST_F(ServiceUnits, AReadOnlyUnitFileIsRefusedAndKept) {
+  const fs::path unit = dir_ / "SafestowService.service";
+  const std::string earlier = "[Unit]\nDescription=kept by its user\n";
+  std::ofstream(unit, std::ios::binary) << earlier;
+  fs::permissions(unit, fs::perms(0444));
+  FakeSystemctl manager;
+  std::string error;
+  EXPECT_FALSE(SystemdUserServices(dir_, manager.Runner()).Install(Safestow("/bin/true"), &error));
+  EXPECT_EQ(error, "cannot write " + unit.string() + ": Permission denied");
+  EXPECT_TRUE(manager.calls.empty());
+  EXPECT_EQ(Read(unit), earlier);
+  EXPECT_EQ(fs::status(unit).permissions(), fs::perms(0444));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
 // An install the user's manager does not take (none runs outside a desktop session, or it
 // refuses the unit) leaves no unit file behind, or the earlier one as it was; a later install
 // with the manager there works.
