@@ -257,6 +257,9 @@ void DXF_Reader::CompleteExtents() {
   double* highs[3] = {&extMax_.x, &extMax_.y, &extMax_.z};
   for (int i = 0; i < 3; ++i) {
     if (*lows[i] > *highs[i]) *lows[i] = *highs[i] = 0.0;
+    // What an insert scales beyond the double range is held at its end: extents stay finite.
+    *lows[i] = std::clamp(*lows[i], -DBL_MAX, DBL_MAX);
+    *highs[i] = std::clamp(*highs[i], -DBL_MAX, DBL_MAX);
   }
 }
 

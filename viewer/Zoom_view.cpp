@@ -51,11 +51,12 @@ double HeldMove(double move, double low, double high) {
   return std::clamp(move, -DBL_MAX - low, DBL_MAX - high);
 }
 
-// Scales fitting the rectangle into m pixels, the smaller on both axes.
+// Scales fitting the rectangle into m pixels, the smaller on both axes; a rectangle too small
+// for any finite scale (a width of 1e-320) gets the largest.
 void FitScales(Zoom_view& v, double m, const WorldRect& r) {
   const double sx = r.x2 - r.x1 != 0.0 ? (m / 2) / HalfSpan(r.x1, r.x2) : 1.0;
   const double sy = r.y2 - r.y1 != 0.0 ? (m / 2) / HalfSpan(r.y1, r.y2) : 1.0;
-  v.scaleX = v.scaleY = std::min(sx, sy);
+  v.scaleX = v.scaleY = std::min({sx, sy, DBL_MAX});
 }
 
 // "2.500" -> "2.5", "3.000" -> "3"; digits without a point are left alone.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -475,7 +476,8 @@ TEST(DXF_Reader, ExtentsFromHeaderOrFromEntities) {
 }
 
 // Header extents that are not finite numbers are not taken, not even in part: the extents come
-// from the entities (and the origin, as for missing ones), and the header is not an error.
+// from the entities (and the origin, as for missing ones), and the header is not an error. The
+// extents worked out from the entities are finite too.
 TEST(DXF_Reader, HeaderExtentsThatAreNotFiniteAreNotTaken) {
   struct Case {
     std::string minX, minY, maxX, maxY;
@@ -503,6 +505,18 @@ TEST(DXF_Reader, HeaderExtentsThatAreNotFiniteAreNotTaken) {
       EXPECT_EQ(got.z, want.z) << what;
     }
   }
+  // Extents worked out from an insert that scales its block beyond the double range are held
+  // at the range's ends.
+  DxfText scaled;
+  scaled.Section("BLOCKS").P(0, "BLOCK").P(8, "0").P(2, "B").P(10, "0").P(20, "0").P(30, "0");
+  scaled.P(0, "LINE").P(8, "0").P(10, "0").P(20, "0").P(30, "0").P(11, "1e300").P(21, "-1e300").P(31, "0");
+  scaled.P(0, "ENDBLK").EndSec();
+  scaled.Section("ENTITIES").P(0, "INSERT").P(8, "0").P(2, "B").P(10, "0").P(20, "0").P(30, "0");
+  scaled.P(41, "1e300").P(42, "1e300").EndSec().Eof();
+  const auto far = ReadDxfText(scaled.Text());
+  EXPECT_EQ(far->drawing->GetMaxExtents().x, DBL_MAX);
+  EXPECT_EQ(far->drawing->GetMinExtents().y, -DBL_MAX);
+  EXPECT_EQ(far->drawing->GetMinExtents().x, 0.0);
   // Text that is no number at all stays an error of the header.
   DxfText garbage;
   garbage.Section("HEADER").P(9, "$EXTMIN").P(10, "abc").P(20, "0").EndSec();

@@ -424,6 +424,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FarDrawing{"top_end", {}, 1.7e308, 1.79e308}),
     [](const ::testing::TestParamInfo<FarDrawing>& info) { return std::string(info.param.name); });
 
+// A drawing too narrow for any finite scale is shown, but cannot be placed in a document: the
+// conversion says so and offers nothing for saving, rather than a document of points.
+TEST_F(DocViewTest, ADrawingThatCannotBePlacedIsNotReportedAsConverted) {
+  const std::string narrow = test::Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A", "62", "5", "10", "0",
+                                        "20", "0", "30", "0", "11", "1e-320", "21", "1e-320", "31", "0", "0", "ENDSEC",
+                                        "0", "EOF"});
+  Load(scratch.Write("narrow.dxf", narrow));
+  ASSERT_NE(form->Drawing(), nullptr);
+  form->ZoomBox->Repaint();
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+  Convert((scratch.path() / "narrow").string());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_NE(dialogs.shown[0].text.find("cannot be placed"), std::string::npos) << dialogs.shown[0].text;
+  EXPECT_TRUE(dialogs.saveRequests.empty());
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "narrow.tgd"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(DocViewTest, ConvertsASharedRealDrawing) {
   SKIP_WITHOUT_SHARED_DATA("gear_r12.dxf");
   Load(kShared / "dxf" / "gear_r12.dxf");

@@ -467,8 +467,10 @@ TEST_F(Import, AFitThatCannotPlaceTheDrawingIsRefused) {
     f.MaxY = maxY;
     return f;
   };
+  // Extents too narrow for any finite scale: the fit of the zoom box cannot place them either.
+  const TDxfImportFit narrow = ComputeImportFit(440, 340, 20, {1e-320, 1e-320, 0}, {0, 0, 0});
   for (const TDxfImportFit& f : {fit(0.0, 0, 100), fit(inf, 0, 100), fit(nan, 0, 100), fit(1, -inf, 100),
-                                 fit(1, 0, nan), fit(-1, 0, 100)}) {
+                                 fit(1, 0, nan), fit(-1, 0, 100), narrow}) {
     importer.Fit = f;
     try {
       importer.ImportDxfObject(&doc.panel, d.object.get());

@@ -151,8 +151,9 @@ bool FiniteView(const Zoom_view& v) {
   return v.scaleX > 0.0 && v.scaleX == v.scaleY && v.left < v.right && v.bottom < v.top;
 }
 
-// Extents at the ends of the double range, whose width overflows: the fit keeps a finite scale
-// and window, and the drawing's corners land in the paint box.
+// Extents at the ends of the double range, whose width overflows (or so narrow that no finite
+// scale fits them): the fit keeps a finite scale and window, and the drawing's corners land in
+// the paint box.
 TEST(ZoomViews, ExtentsAtTheEndsOfTheDoubleRangeStillFit) {
   constexpr double kMax = 1.7976931348623157e308;
   const WorldRect cases[] = {
@@ -163,6 +164,7 @@ TEST(ZoomViews, ExtentsAtTheEndsOfTheDoubleRangeStillFit) {
       {0, 0, 1.7e308, 1},
       {1.7e308, 1.7e308, 1.79e308, 1.79e308},
       {-1.79e308, -5, -1.7e308, 5},
+      {0, 0, 1e-320, 1e-320},  // too narrow for any finite scale
   };
   for (const WorldRect& r : cases) {
     for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{300, 700}, std::pair{30, 30}}) {
