@@ -23,6 +23,16 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
+bool AllDigits(std::string_view s);
+
+// Names as readers tell blocks apart: without regard to case, and a layout block's "$" of R12
+// files the same as "*" (readers take "$Model_Space" for "*Model_Space").
+std::string NameKey(std::string_view name) {
+  std::string key = Folded(name);
+  if (IsLayoutBlockName(name)) key[0] = '*';
+  return key;
+}
+
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -62,9 +72,9 @@ bool IsLayoutBlockName(std::string_view name) {
 
 // ---- BlockNames -------------------------------------------------------------------------
 
-void BlockNames::Take(std::string_view name) { taken_.insert(Folded(name)); }
+void BlockNames::Take(std::string_view name) { taken_.insert(NameKey(name)); }
 
-bool BlockNames::Taken(std::string_view name) const { return taken_.contains(Folded(name)); }
+bool BlockNames::Taken(std::string_view name) const { return taken_.contains(NameKey(name)); }
 
 std::string BlockNames::NewName(std::string_view name) {
   const bool anonymous = name.starts_with('*');
@@ -98,7 +108,7 @@ MergedBlocks::MergedBlocks(Entity_List& blocks, DXF_Object& other) : blocks_(blo
   for (const auto& e : blocks.Entities()) {
     if (auto* block = dynamic_cast<Block_*>(e.get())) {
       names_.Take(block->Name());
-      placed_.emplace(Folded(block->Name()), block);  // the first of a name, as inserts find it
+      placed_.emplace(NameKey(block->Name()), block);  // the first of a name, as inserts find it
     }
   }
   std::vector<Block_*> incoming;
@@ -145,9 +155,9 @@ bool MergedBlocks::Decide(Block_& block) {
 }
 
 MergedBlocks::Decision MergedBlocks::Place(Block_& block, bool settled) {
-  const auto there = placed_.find(Folded(block.Name()));
+  const auto there = placed_.find(NameKey(block.Name()));
   if (there == placed_.end()) {
-    placed_.emplace(Folded(block.Name()), &block);
+    placed_.emplace(NameKey(block.Name()), &block);
     return {Fate::Kept, &block, settled};
   }
   Block_& existing = *there->second;
@@ -156,7 +166,7 @@ MergedBlocks::Decision MergedBlocks::Place(Block_& block, bool settled) {
   }
   if (IsLayoutBlockName(block.Name())) return {Fate::Joined, &existing, false};
   block.Rename(names_.NewName(block.Name()));
-  placed_.emplace(Folded(block.Name()), &block);
+  placed_.emplace(NameKey(block.Name()), &block);
   return {Fate::Renamed, &block, settled};
 }
 

@@ -11,8 +11,8 @@
 //   number that no block of either drawing uses); an anonymous block ("*U3", "*D12", ...)
 //   stays anonymous of its kind: "*U" with the number after the highest "*U" number of both
 //   drawings;
-// - the layout blocks (*Model_Space, *Paper_Space, *Paper_Space0, ..., in R12 files with "$"
-//   for "*") are spaces, not
+// - the layout blocks (*Model_Space, *Paper_Space, *Paper_Space0, ...; R12 files name them
+//   with "$" for "*", which readers take for the same) are spaces, not
 //   definitions: one that differs from the first drawing's of that name gives its contents to
 //   it, as the merged drawing's model space entities join the first drawing's.
 // Every insert of the merged drawing, nested ones included, follows its block to the name it

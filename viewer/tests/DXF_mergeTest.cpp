@@ -176,6 +176,8 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
       // is the same; PART_2 is taken by the second drawing itself, so its PART becomes PART_3.
       {"first.dxf", "second.dxf", {"ASSY", "BOLT", "FRAME_2", "PART_2", "PART_3", "*U2"}},
       {"second.dxf", "first.dxf", {"FRAME_2", "PART_3", "*U2"}},
+      // Its layout blocks are the first's, named with "*" for "$".
+      {"first.dxf", "second_r2000.dxf", {"ASSY", "BOLT", "FRAME_2", "PART_2", "PART_3", "*U2"}},
       {"first.dxf", "first.dxf", {}},  // the same file twice shares every definition
       {"second.dxf", "second.dxf", {}},
   };
@@ -195,7 +197,8 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
     SaveToFile(*drawing, saved);
     const std::vector<std::string> names = BlockNamesIn(saved);
     std::map<std::string, int> perName;
-    for (const auto& n : names) ++perName[Upper(n)];
+    // Readers take the "$" of an R12 layout block ("$Model_Space") for "*".
+    for (const auto& n : names) ++perName[n.starts_with('$') ? "*" + Upper(n.substr(1)) : Upper(n)];
     for (const auto& [name, count] : perName) EXPECT_EQ(count, 1) << "definitions of " << name;
     std::vector<std::string> added;
     const std::vector<std::string> own = BlockNamesIn([&] {
@@ -216,7 +219,8 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
   }
 }
 
-// Both drawings' paper space: one block holding what each drew there.
+// Both drawings' paper space (one of an R12 file, named with "$"): one block holding what each
+// drew there.
 TEST(MergedLayoutBlocks, ContentsJoinTheFirstDrawingsLayoutBlock) {
   auto drawing = [](const char* layout, std::initializer_list<std::string_view> contents) {
     std::vector<std::string_view> lines = {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", layout,
@@ -230,7 +234,7 @@ TEST(MergedLayoutBlocks, ContentsJoinTheFirstDrawingsLayoutBlock) {
     return test::ReadDxfText(text);
   };
   const auto first = drawing("*Paper_Space", {"0", "LINE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "1", "31", "0"});
-  const auto second = drawing("*PAPER_SPACE", {"0", "CIRCLE", "8", "0", "10", "5", "20", "5", "30", "0", "40", "1"});
+  const auto second = drawing("$PAPER_SPACE", {"0", "CIRCLE", "8", "0", "10", "5", "20", "5", "30", "0", "40", "1"});
   const auto same = drawing("*Paper_Space", {"0", "LINE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "1", "31", "0"});
   first->drawing->Merge(*same->drawing);
   first->drawing->Merge(*second->drawing);

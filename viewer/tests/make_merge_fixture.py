@@ -9,6 +9,9 @@ some not, for loading one into the other:
               an anonymous block of the first's name (another line), each inserted once,
               FRAME and PART_2 also inside another block, ASSY
 
+  second_r2000.dxf  second.dxf as an R2000 file, whose layout blocks are named with "*" where
+              R12 files have "$"
+
 ezdxf names the first anonymous block of each drawing alike ("*U1" or so).
 
 Usage: make_merge_fixture.py FOLDER
@@ -39,8 +42,8 @@ def first(path):
     doc.saveas(path)
 
 
-def second(path):
-    doc = ezdxf.new("R12")
+def second(path, version="R12"):
+    doc = ezdxf.new(version)
     doc.layers.add("PARTS", color=3)
     part = doc.blocks.new("PART")
     part.add_polyline2d([(0, 0), (3, 0), (3, 2), (0, 2)], close=True)
@@ -74,6 +77,7 @@ def second(path):
 def main(folder):
     first(os.path.join(folder, "first.dxf"))
     second(os.path.join(folder, "second.dxf"))
+    second(os.path.join(folder, "second_r2000.dxf"), "R2000")
 
 
 if __name__ == "__main__":
