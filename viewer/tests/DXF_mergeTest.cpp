@@ -216,6 +216,19 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
 
     EXPECT_EQ(InsertPrints(*ReadFile(saved)), expected) << "read back";
     EXPECT_EQ(EzdxfPrints(saved), expectedByEzdxf) << "read back by ezdxf";
+
+    // The viewer saves what is chosen, block definitions hidden: they come along with the inserts.
+    selection_lists chosen;
+    for (int i = 0; i < drawing->LayerCount(); ++i) {
+      const DXF_Layer* layer = drawing->Layer(static_cast<size_t>(i));
+      for (int j = 0; j < layer->ListCount(); ++j) {
+        if (layer->List(static_cast<size_t>(j))->Name() != "Block_") chosen.lists.push_back(layer->List(static_cast<size_t>(j)));
+      }
+    }
+    const fs::path savedChoice = dir_ / "chosen.dxf";
+    SaveAsDxf(chosen, savedChoice);
+    EXPECT_EQ(InsertPrints(*ReadFile(savedChoice)), expected) << "chosen lists read back";
+    EXPECT_EQ(EzdxfPrints(savedChoice), expectedByEzdxf) << "chosen lists read back by ezdxf";
   }
 }
 
