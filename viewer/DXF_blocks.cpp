@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 #include "DXF_model.h"
 #include "DXF_numbers.h"
@@ -53,6 +54,25 @@ Block_::Block_(std::string name, const Point3D& basePoint) : name_(std::move(nam
 }
 
 void Block_::Add(std::unique_ptr<DXF_Entity> entity) { entities_.push_back(std::move(entity)); }
+
+void Block_::Rename(std::string name) {
+  if (kept_) {
+    std::string pairs;
+    ForEachPair(kept_->pairs, [&](int code, std::string_view pair) {
+      const size_t valueAt = pair.find("\r\n") + 2;
+      const std::string_view value = pair.substr(valueAt, pair.size() - valueAt - 2);
+      if (code == 3 && value == name_) {
+        AppendPair(pairs, code, name);
+      } else {
+        pairs += pair;
+      }
+    });
+    kept_->pairs = std::move(pairs);
+  }
+  name_ = std::move(name);
+}
+
+std::vector<std::unique_ptr<DXF_Entity>> Block_::TakeEntities() { return std::exchange(entities_, {}); }
 
 std::unique_ptr<DXF_Entity> Block_::Remove(const DXF_Entity* entity) {
   auto it = std::find_if(entities_.begin(), entities_.end(), [&](const auto& e) { return e.get() == entity; });
@@ -168,6 +188,17 @@ Block_* Insert_::GetBlock() const {
   return block_;
 }
 
+Block_* Insert_::FoundBlock() const {
+  if (block_ || blockName_.empty()) return block_;
+  return blockList_ ? blockList_->FindBlock(blockName_) : nullptr;
+}
+
+void Insert_::FollowBlock(Block_& block, Entity_List* list) {
+  blockName_ = block.Name();
+  block_ = &block;
+  blockList_ = list;
+}
+
 void Insert_::ResolveBlock(Entity_List* list) {
   blockList_ = list;
   GetBlock();
@@ -202,13 +233,8 @@ void Insert_::GrowDrawnExtents(const Matrix4x4* outer, Point3D& max, Point3D& mi
       a->GrowExtents(max, min);
     }
   }
-  const Block_* block = FindBlock();
+  const Block_* block = FoundBlock();
   if (block) block->GrowInsertedExtents(*Combined(outer), max, min);
-}
-
-const Block_* Insert_::FindBlock() const {
-  if (block_ || blockName_.empty()) return block_;
-  return blockList_ ? blockList_->FindBlock(blockName_) : nullptr;
 }
 
 void Insert_::WriteGroups(std::ostream& out, std::string_view layerName) const {

@@ -31,6 +31,11 @@ class Block_ : public DXF_Entity {
   const std::vector<std::unique_ptr<DXF_Entity>>& Entities() const { return entities_; }
   const std::string& Name() const { return name_; }
   const Point3D& BasePoint() const { return basePoint_; }
+  // A new name, also where the record repeats it (code 3), so that every reader finds the
+  // block under the one name.
+  void Rename(std::string name);
+  // Takes every entity out of the block, in order.
+  std::vector<std::unique_ptr<DXF_Entity>> TakeEntities();
 
   // Hands the list to every insert among its entities.
   void SetBlockList(Entity_List* list) override;
@@ -91,6 +96,10 @@ class Insert_ : public Point_ {
   void ResolveBlock(Entity_List* list);
   // The block of that name in the block list; "Block reference <name> not found" otherwise.
   Block_* GetBlock() const;
+  // The block it draws, without raising: none for an empty or unknown name.
+  Block_* FoundBlock() const;
+  // Draws that block from now on, under the block's name, and finds it in list.
+  void FollowBlock(Block_& block, Entity_List* list);
 
   // Attributes are placed where the insert is (they are not in the block's coordinates).
   void Draw(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen, void* userData) override;
@@ -129,8 +138,6 @@ class Insert_ : public Point_ {
 
  private:
   void GrowDrawnExtents(const Matrix4x4* outer, Point3D& max, Point3D& min) const;
-  // The block without raising for an unknown name; none for an empty name.
-  const Block_* FindBlock() const;
 
   std::vector<std::unique_ptr<Attrib_>> attribs_;
   std::string blockName_;

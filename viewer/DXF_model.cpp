@@ -1,6 +1,7 @@
 #include "DXF_model.h"
 
 #include "DXF_blocks.h"
+#include "DXF_merge.h"
 #include "DXF_read.h"
 
 namespace pv::viewer {
@@ -230,12 +231,14 @@ void DXF_Object::AdoptLayers(std::vector<std::unique_ptr<DXF_Layer>> layers) {
 
 void DXF_Object::Merge(DXF_Object& other) {
   Entity_List* blocks = LayerByName("0")->ListByName("Block_");
+  MergedBlocks merged(*blocks, other);
   for (const auto& sourceLayer : other.layers_) {
     DXF_Layer* target = LayerByName(sourceLayer->Name());
     for (int i = 0; i < sourceLayer->ListCount(); ++i) {
       Entity_List* source = sourceLayer->List(static_cast<size_t>(i));
       Entity_List* destination = target->ListByName(source->Name());
       while (auto entity = source->TakeLast()) {
+        if (merged.Absorb(*entity)) continue;
         auto* insert = dynamic_cast<Insert_*>(entity.get());
         destination->Add(std::move(entity));
         if (insert) insert->SetBlockList(blocks);

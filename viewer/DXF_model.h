@@ -157,7 +157,8 @@ class DXF_Object {
   void AdoptLayers(std::vector<std::unique_ptr<DXF_Layer>> layers);
 
   // Moves every entity of other into this drawing (each moved list arrives reversed); the
-  // other drawing keeps its emptied layers and lists.
+  // other drawing keeps its emptied layers and lists. Its block definitions fit in beside
+  // this drawing's, one per name (see DXF_merge.h).
   void Merge(DXF_Object& other);
   void RemoveEmptyLayers();
   void FillListItems(std::vector<ListItem>& items) const;

@@ -1,10 +1,12 @@
 #include "DXF_read.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <cstdlib>
 
 #include "DXF_blocks.h"
@@ -134,16 +136,36 @@ int DXF_Reader::NextUsedGroupCode() {
   return code;
 }
 
+// The header's extents are a hint: a point with a coordinate that is a number a double cannot
+// hold (nan, inf, 1e999) is read but not taken, and the extents are then worked out from the
+// entities; a point is taken whole or not at all.
 bool DXF_Reader::ReadPoint(Point3D& p) {
   int code;
   do {
     code = NextGroupCode();
     if (code < 0) return false;
   } while (code != 10);
-  p.x = groups_.ValueAsFloat();
+  const std::optional<double> x = HeaderCoordinate();
   if (NextGroupCode() < 0) return false;
-  p.y = groups_.ValueAsFloat();
+  const std::optional<double> y = HeaderCoordinate();
+  if (x && y) {
+    p.x = *x;
+    p.y = *y;
+  }
   return true;
+}
+
+std::optional<double> DXF_Reader::HeaderCoordinate() const {
+  std::string_view text = groups_.Value();
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  double v = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  const bool number = end == text.data() + text.size() && !text.empty();
+  if (number && error == std::errc::result_out_of_range) return std::nullopt;
+  if (number && error == std::errc() && !std::isfinite(v)) return std::nullopt;
+  return groups_.ValueAsFloat();  // other text that is not a number is an error as anywhere
 }
 
 // ---- The whole file ---------------------------------------------------------------------
@@ -235,6 +257,9 @@ void DXF_Reader::CompleteExtents() {
   double* highs[3] = {&extMax_.x, &extMax_.y, &extMax_.z};
   for (int i = 0; i < 3; ++i) {
     if (*lows[i] > *highs[i]) *lows[i] = *highs[i] = 0.0;
+    // What an insert scales beyond the double range is held at its end: extents stay finite.
+    *lows[i] = std::clamp(*lows[i], -DBL_MAX, DBL_MAX);
+    *highs[i] = std::clamp(*highs[i], -DBL_MAX, DBL_MAX);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,9 @@ class DXF_Reader {
   int NextGroupCode() { return groups_.NextGroupCode(); }
   int NextUsedGroupCode();  // skips handles, subclass markers, owners and extended data
   bool ReadPoint(Point3D& p);
+  // The current value as a coordinate of the header's extents: none for a number that is not
+  // finite or beyond a double.
+  std::optional<double> HeaderCoordinate() const;
 
   bool FindSection(std::string_view name);
   bool ReadHeader();

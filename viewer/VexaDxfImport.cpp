@@ -56,6 +56,14 @@ double ScaleOfY(const Matrix4x4* m) { return m ? std::hypot(m->m[0][1], m->m[1][
 // The length a vertical unit (a text's height) becomes.
 double HeightScale(const Matrix4x4* m) { return m ? std::hypot(m->m[1][0], m->m[1][1]) : 1.0; }
 
+double HalfSpan(double low, double high) { return high / 2 - low / 2; }
+
+// (a - b) * scale, from the halves where a - b overflows.
+double ScaledDifference(double a, double b, double scale) {
+  const double d = a - b;
+  return std::isfinite(d) ? d * scale : (a / 2 - b / 2) * scale * 2;
+}
+
 TRect NormalRect(TPoint a, TPoint b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
@@ -70,13 +78,15 @@ TDxfImportFit ComputeImportFit(int width, int height, int margin, const Point3D&
   // A box smaller than its margins would give a zero or negative scale, which flips or
   // collapses the document; one pixel keeps the drawing upright and visible.
   const double m = std::max(1.0, std::min(static_cast<double>(width) - 2.0 * margin, static_cast<double>(height) - 2.0 * margin));
-  const double rangeX = maxExtents.x - minExtents.x;
-  const double rangeY = maxExtents.y - minExtents.y;
-  const double sx = rangeX != 0.0 ? m / rangeX : 1.0;
-  const double sy = rangeY != 0.0 ? m / rangeY : 1.0;
+  // Halves of the ranges and middles: the same doubles as the whole ones wherever those do not
+  // overflow (halving is exact), and finite for extents at the ends of the double range.
+  const double halfX = HalfSpan(minExtents.x, maxExtents.x);
+  const double halfY = HalfSpan(minExtents.y, maxExtents.y);
+  const double sx = halfX != 0.0 ? (m / 2) / halfX : 1.0;
+  const double sy = halfY != 0.0 ? (m / 2) / halfY : 1.0;
   fit.ScaleX = fit.ScaleY = std::min(sx, sy);
-  fit.CentreX = (maxExtents.x + minExtents.x) / 2.0;
-  fit.CentreY = (maxExtents.y + minExtents.y) / 2.0;
+  fit.CentreX = maxExtents.x / 2.0 + minExtents.x / 2.0;
+  fit.CentreY = maxExtents.y / 2.0 + minExtents.y / 2.0;
   fit.MinX = minExtents.x;
   fit.MaxX = maxExtents.x;
   fit.MinY = minExtents.y;
@@ -90,6 +100,13 @@ TVexaDxfImport::TVexaDxfImport() = default;
 
 bool TVexaDxfImport::ImportDxfObject(graphics::TVexaPanel* panel, DXF_Object* drawing) {
   if (panel_ || !panel || !drawing || !panel->GetActiveScheme()) return false;
+  const bool placeable = std::isfinite(Fit.ScaleX) && std::isfinite(Fit.ScaleY) && Fit.ScaleX > 0.0 &&
+                         Fit.ScaleY > 0.0 && std::isfinite(Fit.MinX) && std::isfinite(Fit.MaxX) &&
+                         std::isfinite(Fit.MinY) && std::isfinite(Fit.MaxY);
+  if (!placeable) {
+    throw EDxfImportUnplaceable(
+        "The drawing cannot be placed in a document: its extents do not give a finite scale; the conversion was stopped");
+  }
   report_ = {};
   blocksNotEntered_ = 0;
   emptyPolylines_ = 0;
@@ -116,8 +133,8 @@ bool TVexaDxfImport::ImportDxfObject(graphics::TVexaPanel* panel, DXF_Object* dr
   // A converted drawing is a new document, not an edit to undo step by step.
   graphics::TRecordingOff off(panel->History());
   panel->Schemes().SetName(drawing->Name());
-  panel->SetDocWidth(DocLength(Fit.MaxX - Fit.MinX, Fit.ScaleX));
-  panel->SetDocHeight(DocLength(Fit.MaxY - Fit.MinY, Fit.ScaleY));
+  panel->SetDocWidth(DocLength(Fit.MinX, Fit.MaxX, Fit.ScaleX));
+  panel->SetDocHeight(DocLength(Fit.MinY, Fit.MaxY, Fit.ScaleY));
   // Every layer first: a new layer looks through the whole document for a free default name,
   // which costs nothing while the document is still empty.
   const std::vector<graphics::TVexaLayer*> layers = DocumentLayers(*panel, *drawing);
@@ -146,8 +163,8 @@ std::vector<graphics::TVexaLayer*> TVexaDxfImport::DocumentLayers(graphics::TVex
   return layers;
 }
 
-int32_t TVexaDxfImport::DocLength(double range, double scale) {
-  const double v = RoundHalfEven(range * scale * 1000.0);
+int32_t TVexaDxfImport::DocLength(double low, double high, double scale) {
+  const double v = RoundHalfEven(ScaledDifference(high, low, scale) * 1000.0);
   if (!(v > 0.0)) return 0;
   return v < kMaxDocCoord ? static_cast<int32_t>(v) : kMaxDocCoord;
 }
@@ -202,8 +219,8 @@ bool TVexaDxfImport::ImportEntity(DXF_Entity* entity, const Matrix4x4* outer, TV
 
 bool TVexaDxfImport::MapPoint(const Point3D& p, const Matrix4x4* matrix, TPoint& out) const {
   const Point3D q = matrix ? TransformPoint(*matrix, p) : p;
-  const double x = RoundHalfEven((q.x - Fit.MinX) * Fit.ScaleX * 1000.0);
-  const double y = RoundHalfEven((Fit.MaxY - q.y) * Fit.ScaleY * 1000.0);
+  const double x = RoundHalfEven(ScaledDifference(q.x, Fit.MinX, Fit.ScaleX) * 1000.0);
+  const double y = RoundHalfEven(ScaledDifference(Fit.MaxY, q.y, Fit.ScaleY) * 1000.0);
   // Written so that a NaN fails too.
   if (!(std::fabs(x) <= kMaxDocCoord && std::fabs(y) <= kMaxDocCoord)) return false;
   out = {static_cast<int32_t>(x), static_cast<int32_t>(y)};

@@ -70,13 +70,21 @@ struct TDxfImportFit {
 // The fit that shows the extents in a box of width x height pixels less margin on every side:
 // one scale for both axes, the smaller of the two that fit (an axis of zero range scales by
 // 1). A box too small for its margins still gets a positive scale (as if 1 pixel were left),
-// never a negative one.
+// never a negative one. Extents whose width overflows a double (+-1e308) still get a finite,
+// positive scale.
 TDxfImportFit ComputeImportFit(int width, int height, int margin, const Point3D& maxExtents,
                                const Point3D& minExtents);
 
 // A conversion refused because it would make too many controls (the message says how many);
 // nothing has been added to the panel.
 class EDxfImportTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A conversion refused because its fit cannot place the drawing in a document (a scale or
+// extents that are not finite, or a scale of 0); nothing has been added to the panel.
+class EDxfImportUnplaceable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -120,7 +128,8 @@ class TVexaDxfImport {
   // recorded for undo. False when refused (an import is running, panel or drawing
   // missing, a panel without an active scheme) or when a layer or list is missing. Raises EDxfImportTooLarge (before anything
   // is made) for a drawing that would make more than kMaxControls controls, or more than
-  // kMaxInsertedControls of them inside blocks through inserts, and (before
+  // kMaxInsertedControls of them inside blocks through inserts, EDxfImportUnplaceable (before
+  // anything is made) for a fit that cannot place the drawing, and (before
   // anything is made as well) std::runtime_error "Block reference <name> not found" for an
   // insert without its block.
   bool ImportDxfObject(graphics::TVexaPanel* panel, DXF_Object* drawing);
@@ -161,7 +170,7 @@ class TVexaDxfImport {
   bool MapAll(std::span<const Point3D> points, const Matrix4x4* matrix, std::vector<canvas::TPoint>& out);
   // The circle's box in the document: the centre through the matrix, the radius scaled.
   bool CircleRect(const Circle_& circle, const Matrix4x4* matrix, canvas::TRect& rect);
-  static int32_t DocLength(double range, double scale);
+  static int32_t DocLength(double low, double high, double scale);
   // The document layer of each DXF layer, by name, made when absent.
   static std::vector<graphics::TVexaLayer*> DocumentLayers(graphics::TVexaPanel& panel, DXF_Object& drawing);
   void NoteSkipped() { ++report_.Skipped; }

@@ -3,6 +3,7 @@
 // both axes, and how zooming, recentring and scrolling change it. No windows here: the panel
 // (Zoomer.h) feeds it the paint box size and mouse points and shows what it computes.
 
+#include <cmath>
 #include <string>
 
 #include "DXF_Utils.h"
@@ -62,8 +63,8 @@ class ZoomViews {
   // std::range_error when the pixel is beyond the integer range.
   canvas::TPoint WorldToScreen(const Point3D& p, const Matrix4x4* matrix) const {
     const Point3D q = matrix ? DXF_Utils::TransformPoint(*matrix, p) : p;
-    return {winmath::RoundHalfEven((q.x - current_.left) * current_.scaleX),
-            winmath::RoundHalfEven((current_.top - q.y) * current_.scaleY)};
+    return {winmath::RoundHalfEven(Pixels(q.x, current_.left, current_.scaleX)),
+            winmath::RoundHalfEven(Pixels(current_.top, q.y, current_.scaleY))};
   }
   Point3D ScreenToWorld(int x, int y) const;
 
@@ -80,6 +81,13 @@ class ZoomViews {
   const Zoom_view& Last() const { return last_; }
 
  private:
+  // (a - b) * scale; where a - b overflows (a point and a window edge at the two ends of the
+  // double range), from the halves, which never do.
+  static double Pixels(double a, double b, double scale) {
+    const double d = a - b;
+    return std::isfinite(d) ? d * scale : (a / 2 - b / 2) * scale * 2;
+  }
+
   Zoom_view reset_;
   Zoom_view current_;
   Zoom_view last_;

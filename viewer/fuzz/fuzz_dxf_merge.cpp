@@ -1,13 +1,17 @@
 // A second drawing merged into the first, both read from arbitrary bytes (the first four bytes
-// say where the first file ends). Every entity arrives in the first drawing, the second keeps
-// only empty lists, and the merged drawing draws with the second one gone: nothing in it may
-// point into the drawing it came from.
+// say where the first file ends). Every entity but the block definitions the first drawing
+// already has arrives in the first drawing, the second keeps only empty lists, no block name
+// is defined twice that the first drawing did not define twice itself, and the merged drawing
+// draws with the second one gone: nothing in it may point into the drawing it came from.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "DXF_merge.h"
 #include "FuzzDrawing.h"
 
 namespace {
@@ -16,13 +20,35 @@ using namespace pv::viewer;
 using fuzz::ClampedProjection;
 using fuzz::ReadDrawing;
 
-size_t EntityCount(const DXF_Object& drawing) {
-  size_t count = 0;
+template <typename F>
+void ForEachEntity(const DXF_Object& drawing, F&& f) {
   for (int i = 0; i < drawing.LayerCount(); ++i) {
     DXF_Layer* layer = drawing.Layer(static_cast<size_t>(i));
-    for (int j = 0; j < layer->ListCount(); ++j) count += layer->List(static_cast<size_t>(j))->Count();
+    for (int j = 0; j < layer->ListCount(); ++j) {
+      for (const auto& e : layer->List(static_cast<size_t>(j))->Entities()) f(*e);
+    }
   }
+}
+
+size_t EntityCount(const DXF_Object& drawing, bool withBlocks = true) {
+  size_t count = 0;
+  ForEachEntity(drawing, [&](const DXF_Entity& e) { count += withBlocks || !dynamic_cast<const Block_*>(&e); });
   return count;
+}
+
+// The names defined more than once (as readers compare them).
+std::set<std::string> TwiceDefined(const DXF_Object& drawing) {
+  BlockNames seen;
+  std::set<std::string> twice;
+  ForEachEntity(drawing, [&](const DXF_Entity& e) {
+    const auto* block = dynamic_cast<const Block_*>(&e);
+    if (!block) return;
+    std::string upper = block->Name();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (seen.Taken(upper)) twice.insert(upper);
+    seen.Take(upper);
+  });
+  return twice;
 }
 
 }  // namespace
@@ -35,9 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<DXF_Object> first = ReadDrawing(std::string(text, split), "first");
   std::unique_ptr<DXF_Object> second = ReadDrawing(std::string(text + split, rest - split), "second");
   const size_t total = EntityCount(*first) + EntityCount(*second);
+  const size_t drawn = EntityCount(*first, false) + EntityCount(*second, false);
+  const std::set<std::string> twiceBefore = TwiceDefined(*first);
   first->Merge(*second);
   if (EntityCount(*second) != 0) std::abort();
-  if (EntityCount(*first) != total) std::abort();
+  if (EntityCount(*first) > total || EntityCount(*first, false) != drawn) std::abort();
+  for (const std::string& name : TwiceDefined(*first)) {
+    if (!twiceBefore.contains(name)) std::abort();
+  }
   second.reset();
   pv::canvas::RecordingCanvas canvas;
   for (int i = 0; i < first->LayerCount(); ++i) {

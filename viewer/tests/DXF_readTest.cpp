@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "TestSupport.h"
 
@@ -471,6 +473,57 @@ TEST(DXF_Reader, ExtentsFromHeaderOrFromEntities) {
   EXPECT_EQ(r->drawing->GetMinExtents().x, 10.0);
   EXPECT_EQ(r->drawing->GetMaxExtents().x, 30.0);
   EXPECT_EQ(r->drawing->GetMaxExtents().y, 40.0);
+}
+
+// Header extents that are not finite numbers are not taken, not even in part: the extents come
+// from the entities (and the origin, as for missing ones), and the header is not an error. The
+// extents worked out from the entities are finite too.
+TEST(DXF_Reader, HeaderExtentsThatAreNotFiniteAreNotTaken) {
+  struct Case {
+    std::string minX, minY, maxX, maxY;
+    Point3D min, max;
+  };
+  const Case cases[] = {
+      {"nan", "nan", "nan", "nan", {0, 0, 0}, {30, 40, 0}},
+      {"-1e308", "nan", "50", "50", {0, 0, 0}, {50, 50, 0}},
+      {"-inf", "-inf", "inf", "inf", {0, 0, 0}, {30, 40, 0}},
+      {"-5", "-5", "1e999", "50", {-5, -5, 0}, {30, 40, 0}},
+      {" NaN ", "-1", "2", "+infinity", {0, 0, 0}, {30, 40, 0}},
+      {"-1e308", "-1e308", "1e308", "1e308", {-1e308, -1e308, 0}, {1e308, 1e308, 0}},  // finite: taken
+  };
+  for (const Case& c : cases) {
+    DxfText t;
+    t.Section("HEADER").P(9, "$EXTMIN").P(10, c.minX).P(20, c.minY).P(30, "0");
+    t.P(9, "$EXTMAX").P(10, c.maxX).P(20, c.maxY).P(30, "0").EndSec();
+    t.Section("ENTITIES").Line("A", 10, 20, 30, 40).EndSec().Eof();
+    const auto r = ReadDxfText(t.Text());
+    const std::string what = c.minX + " " + c.minY + " " + c.maxX + " " + c.maxY;
+    EXPECT_TRUE(r->prompts.errors.empty()) << what << ": " << (r->prompts.errors.empty() ? "" : r->prompts.errors[0]);
+    for (const auto& [got, want] : {std::pair{r->drawing->GetMinExtents(), c.min}, std::pair{r->drawing->GetMaxExtents(), c.max}}) {
+      EXPECT_EQ(got.x, want.x) << what;
+      EXPECT_EQ(got.y, want.y) << what;
+      EXPECT_EQ(got.z, want.z) << what;
+    }
+  }
+  // Extents worked out from an insert that scales its block beyond the double range are held
+  // at the range's ends.
+  DxfText scaled;
+  scaled.Section("BLOCKS").P(0, "BLOCK").P(8, "0").P(2, "B").P(10, "0").P(20, "0").P(30, "0");
+  scaled.P(0, "LINE").P(8, "0").P(10, "0").P(20, "0").P(30, "0").P(11, "1e300").P(21, "-1e300").P(31, "0");
+  scaled.P(0, "ENDBLK").EndSec();
+  scaled.Section("ENTITIES").P(0, "INSERT").P(8, "0").P(2, "B").P(10, "0").P(20, "0").P(30, "0");
+  scaled.P(41, "1e300").P(42, "1e300").EndSec().Eof();
+  const auto far = ReadDxfText(scaled.Text());
+  EXPECT_EQ(far->drawing->GetMaxExtents().x, DBL_MAX);
+  EXPECT_EQ(far->drawing->GetMinExtents().y, -DBL_MAX);
+  EXPECT_EQ(far->drawing->GetMinExtents().x, 0.0);
+  // Text that is no number at all stays an error of the header.
+  DxfText garbage;
+  garbage.Section("HEADER").P(9, "$EXTMIN").P(10, "abc").P(20, "0").EndSec();
+  garbage.Section("ENTITIES").Line("A", 10, 20, 30, 40).EndSec().Eof();
+  const auto r = ReadDxfText(garbage.Text());
+  ASSERT_EQ(r->prompts.errors.size(), 1u);
+  EXPECT_EQ(r->prompts.errors[0].rfind("Invalid Floating point conversion", 0), 0u);
 }
 
 TEST(DXF_Reader, AnEntityWithoutALayerIsOnLayerZero) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -361,6 +362,83 @@ TEST_F(DocViewTest, AFailedSaveIsReportedAndTheDocumentStays) {
   EXPECT_NE(dialogs.shown[0].text.find("Cannot save"), std::string::npos) << dialogs.shown[0].text;
   EXPECT_EQ(Describe(View()).size(), 5u);
   EXPECT_TRUE(View().Modified());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Drawings whose extents are not finite numbers or whose width overflows a double: the zoom
+// box shows the line without an error, and the conversion places it in a document of the
+// box's size, or no conversion is reported as done.
+struct FarDrawing {
+  const char* name;
+  const char* header[4];  // $EXTMIN x, y and $EXTMAX x, y; none when null
+  double from, to;        // a line from (from, from) to (to, to)
+  friend void PrintTo(const FarDrawing& d, std::ostream* out) { *out << d.name; }
+};
+
+class FarDrawingTest : public DocViewTest, public ::testing::WithParamInterface<FarDrawing> {};
+
+TEST_P(FarDrawingTest, IsShownAndConvertedWithoutAnError) {
+  const FarDrawing& c = GetParam();
+  std::vector<std::string> lines;
+  if (c.header[0]) {
+    lines = {"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", c.header[0], "20", c.header[1], "30", "0",
+             "9", "$EXTMAX", "10", c.header[2], "20", c.header[3], "30", "0", "0", "ENDSEC"};
+  }
+  char from[64], to[64];
+  std::snprintf(from, sizeof from, "%.17g", c.from);
+  std::snprintf(to, sizeof to, "%.17g", c.to);
+  for (const char* l : std::initializer_list<const char*>{"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A", "62", "5", "10", from, "20", from,
+                        "30", "0", "11", to, "21", to, "31", "0", "0", "ENDSEC", "0", "EOF"}) {
+    lines.push_back(l);
+  }
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  Load(scratch.Write(std::string(c.name) + ".dxf", text));
+  ASSERT_NE(form->Drawing(), nullptr);
+  form->ZoomBox->Repaint();
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+  const Zoom_view& view = form->ZoomBox->Views().Current();
+  EXPECT_TRUE(std::isfinite(view.scaleX) && view.scaleX > 0.0 && std::isfinite(view.left) && std::isfinite(view.right));
+  const Point3D middle{c.from / 2 + c.to / 2, c.from / 2 + c.to / 2, 0};
+  const TPoint at = Screen(middle);
+  bool drawn = false;  // the line passes through the pixel of its middle or one beside it
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) drawn = drawn || form->ZoomBox->PaintBox().Picture().pixel(at.x + dx, at.y + dy) == qRgb(0, 0, 255);
+  }
+  EXPECT_TRUE(drawn) << at.x << "," << at.y;
+
+  Convert(std::nullopt);
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+  EXPECT_GT(View().GetDocWidth(), 1000);
+  EXPECT_GT(View().GetDocHeight(), 1000);
+  ASSERT_EQ(View().GetActiveScheme()->GetCount(), 1);
+  const TRect line = View().GetActiveScheme()->GetChild(0)->GetDocRect();
+  EXPECT_GT(line.right - line.left, 1000);  // a line, not a point
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extents, FarDrawingTest,
+    ::testing::Values(FarDrawing{"far_lines", {}, -1.7e308, 1.7e308},
+                      FarDrawing{"wide_header", {"-1e308", "-1e308", "1e308", "1e308"}, -1e308, 1e308},
+                      FarDrawing{"nan_header", {"nan", "nan", "nan", "nan"}, 10, 60},
+                      FarDrawing{"top_end", {}, 1.7e308, 1.79e308}),
+    [](const ::testing::TestParamInfo<FarDrawing>& info) { return std::string(info.param.name); });
+
+// A drawing too narrow for any finite scale is shown, but cannot be placed in a document: the
+// conversion says so and offers nothing for saving, rather than a document of points.
+TEST_F(DocViewTest, ADrawingThatCannotBePlacedIsNotReportedAsConverted) {
+  const std::string narrow = test::Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "A", "62", "5", "10", "0",
+                                        "20", "0", "30", "0", "11", "1e-320", "21", "1e-320", "31", "0", "0", "ENDSEC",
+                                        "0", "EOF"});
+  Load(scratch.Write("narrow.dxf", narrow));
+  ASSERT_NE(form->Drawing(), nullptr);
+  form->ZoomBox->Repaint();
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+  Convert((scratch.path() / "narrow").string());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_NE(dialogs.shown[0].text.find("cannot be placed"), std::string::npos) << dialogs.shown[0].text;
+  EXPECT_TRUE(dialogs.saveRequests.empty());
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "narrow.tgd"));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <numbers>
 
 #include "ImportSupport.h"
@@ -423,6 +425,63 @@ TEST_F(Import, AMissingBlockRaisesAndLeavesTheImporterFree) {
   EXPECT_EQ(doc.Scheme().GetCount(), 0);
   Drawing fine;
   EXPECT_TRUE(importer.ImportDxfObject(&doc.panel, fine.object.get()));
+}
+
+// Extents whose width overflows a double: the fit keeps a finite scale, the document its size
+// and a line from one corner to the other its length.
+TEST(ImportFit, ExtentsAtTheEndsOfTheDoubleRangeArePlaced) {
+  constexpr double kMax = 1.7976931348623157e308;
+  const std::pair<Point3D, Point3D> cases[] = {
+      {{-1.7e308, -1.7e308, 0}, {1.7e308, 1.7e308, 0}},
+      {{-1e308, -1e308, 0}, {1e308, 1e308, 0}},
+      {{-kMax, -kMax, 0}, {kMax, kMax, 0}},
+      {{-kMax, 0, 0}, {kMax, 1, 0}},
+  };
+  for (const auto& [low, high] : cases) {
+    SCOPED_TRACE(std::to_string(low.x) + " .. " + std::to_string(high.x));
+    TVexaDxfImport importer;
+    importer.Fit = ComputeImportFit(440, 340, 20, high, low);
+    ASSERT_TRUE(std::isfinite(importer.Fit.ScaleX) && importer.Fit.ScaleX > 0.0);
+    ImportPanel doc;
+    Drawing d;
+    d.Add("0", Line(low, high));
+    ASSERT_TRUE(importer.ImportDxfObject(&doc.panel, d.object.get()));
+    EXPECT_EQ(doc.panel.GetDocWidth(), 300000);  // the 300 pixels between the margins
+    ASSERT_EQ(doc.Scheme().GetCount(), 1);
+    const TRect r = doc.Scheme().GetChild(0)->GetDocRect();
+    EXPECT_GE(r.right - r.left, 299000);
+    EXPECT_EQ(importer.Report().Skipped, 0);
+  }
+}
+
+// A fit that cannot place the drawing (as an overflowed width gave: scale 0) is refused with a
+// clear error before anything is made, never a 1 x 1 document whose lines are points.
+TEST_F(Import, AFitThatCannotPlaceTheDrawingIsRefused) {
+  d.Add("0", Line({0, 0, 0}, {10, 10, 0}));
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto fit = [](double scale, double minX, double maxY) {
+    TDxfImportFit f = UnitFit();
+    f.ScaleX = f.ScaleY = scale;
+    f.MinX = minX;
+    f.MaxY = maxY;
+    return f;
+  };
+  // Extents too narrow for any finite scale: the fit of the zoom box cannot place them either.
+  const TDxfImportFit narrow = ComputeImportFit(440, 340, 20, {1e-320, 1e-320, 0}, {0, 0, 0});
+  for (const TDxfImportFit& f : {fit(0.0, 0, 100), fit(inf, 0, 100), fit(nan, 0, 100), fit(1, -inf, 100),
+                                 fit(1, 0, nan), fit(-1, 0, 100), narrow}) {
+    importer.Fit = f;
+    try {
+      importer.ImportDxfObject(&doc.panel, d.object.get());
+      ADD_FAILURE() << "a fit of scale " << f.ScaleX << " placed the drawing";
+    } catch (const EDxfImportUnplaceable& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot be placed"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(doc.Scheme().GetCount(), 0);
+  }
+  importer.Fit = UnitFit();
+  EXPECT_EQ(Run().size(), 1u);
 }
 
 TEST(ComputeImportFit, OneScaleForBothAxesAndNeverNegative) {

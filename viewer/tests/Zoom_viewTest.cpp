@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "Zoom_view.h"
 
@@ -139,6 +142,56 @@ TEST(ZoomViews, ScrollingByLinesAndByPages) {
 TEST(ZoomViews, APixelBeyondTheIntegerRangeIsRefused) {
   ZoomViews z = Fitted();
   EXPECT_THROW(z.WorldToScreen({1e12, 0, 0}, nullptr), std::range_error);
+}
+
+bool FiniteView(const Zoom_view& v) {
+  for (double d : {v.scaleX, v.scaleY, v.left, v.right, v.bottom, v.top, v.centreX, v.centreY}) {
+    if (!std::isfinite(d)) return false;
+  }
+  return v.scaleX > 0.0 && v.scaleX == v.scaleY && v.left < v.right && v.bottom < v.top;
+}
+
+// Extents at the ends of the double range, whose width overflows (or so narrow that no finite
+// scale fits them): the fit keeps a finite scale and window, and the drawing's corners land in
+// the paint box.
+TEST(ZoomViews, ExtentsAtTheEndsOfTheDoubleRangeStillFit) {
+  constexpr double kMax = 1.7976931348623157e308;
+  const WorldRect cases[] = {
+      {-1.7e308, -1.7e308, 1.7e308, 1.7e308},
+      {-1e308, -1e308, 1e308, 1e308},
+      {-kMax, -kMax, kMax, kMax},
+      {-kMax, 0, kMax, 0},
+      {0, 0, 1.7e308, 1},
+      {1.7e308, 1.7e308, 1.79e308, 1.79e308},
+      {-1.79e308, -5, -1.7e308, 5},
+      {0, 0, 1e-320, 1e-320},  // too narrow for any finite scale
+  };
+  for (const WorldRect& r : cases) {
+    for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{300, 700}, std::pair{30, 30}}) {
+      char what[128];
+      std::snprintf(what, sizeof what, "%g,%g..%g,%g in %dx%d", r.x1, r.y1, r.x2, r.y2, width, height);
+      ZoomViews z;
+      z.SetWindow(20, 20, r, width, height);
+      ASSERT_TRUE(FiniteView(z.Current())) << what;
+      for (const Point3D& corner : {Point3D{r.x1, r.y1, 0}, Point3D{r.x2, r.y2, 0}, Point3D{r.x1, r.y2, 0}}) {
+        canvas::TPoint p{};
+        ASSERT_NO_THROW(p = z.WorldToScreen(corner, nullptr)) << what;
+        EXPECT_TRUE(p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height) << what << ": " << p.x << "," << p.y;
+      }
+      EXPECT_NO_THROW(z.ScrollBars()) << what;
+      EXPECT_EQ(z.RatioText(), "1 : 1") << what;
+      const Point3D middle = z.ScreenToWorld(width / 2, height / 2);
+      EXPECT_TRUE(std::isfinite(middle.x) && std::isfinite(middle.y)) << what;
+      for (int step = 0; step < 8; ++step) {
+        z.ZoomBy(step < 4 ? 1.25 : 1 / 1.25);  // out, then in
+        z.ScrollHorizontal(500, 500 + z.ScrollBars().hPage, z.ScrollBars().hPage);
+        z.ScrollVertical(500, 500 - z.ScrollBars().vPage, z.ScrollBars().vPage);
+        z.Recentre(width / 3, height / 3);
+        ASSERT_TRUE(FiniteView(z.Current())) << what << " after step " << step;
+        EXPECT_NO_THROW(z.ScrollBars()) << what;
+      }
+    }
+  }
 }
 
 TEST(ZoomTexts, GeneralAndFixedForms) {

@@ -1,0 +1,265 @@
+// A drawing loaded into another keeps one block definition per name, and every insert draws
+// after the merge, and after a save and a reload (by us and by ezdxf), what it drew before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "DXF_merge.h"
+#include "DXF_write.h"
+#include "TestSupport.h"
+
+namespace pv::viewer {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScripts = VIEWER_TEST_SCRIPTS;
+
+TEST(BlockNames, ATakenNameGetsTheFirstFreeNumber) {
+  struct Case {
+    std::vector<std::string> taken;
+    std::string name;
+    std::string expected;
+  };
+  const std::string longName(255, 'L');
+  const Case cases[] = {
+      {{"PART"}, "PART", "PART_2"},
+      {{"PART", "part_2"}, "PART", "PART_3"},  // names are told apart without regard to case
+      {{"door"}, "DOOR", "DOOR_2"},
+      {{"PART_2", "PART_2_2"}, "PART_2", "PART_2_3"},
+      {{"*U1", "*u7", "*D9", "*U12X"}, "*U1", "*U8"},  // after the highest of its kind
+      {{"*D3"}, "*D3", "*D4"},
+      {{"*X"}, "*X", "*X1"},
+      {{longName}, longName, std::string(253, 'L') + "_2"},  // within a DXF line
+  };
+  for (const Case& c : cases) {
+    BlockNames names;
+    for (const auto& t : c.taken) names.Take(t);
+    EXPECT_EQ(names.NewName(c.name), c.expected) << c.name;
+  }
+}
+
+TEST(BlockNames, NewNamesOfOneStemNeverRepeat) {
+  BlockNames names;
+  for (const char* taken : {"A", "A_2", "A_4", "*U2"}) names.Take(taken);
+  std::vector<std::string> made;
+  for (int i = 0; i < 4; ++i) made.push_back(names.NewName("A"));
+  for (int i = 0; i < 2; ++i) made.push_back(names.NewName("*U2"));
+  EXPECT_EQ(made, (std::vector<std::string>{"A_3", "A_5", "A_6", "A_7", "*U3", "*U4"}));
+  for (const auto& m : made) EXPECT_TRUE(names.Taken(m)) << m;
+}
+
+TEST(BlockNames, LayoutBlocks) {
+  const std::pair<const char*, bool> cases[] = {
+      {"*Model_Space", true}, {"*MODEL_SPACE", true}, {"$Model_Space", true}, {"*Paper_Space", true},
+      {"*Paper_Space12", true}, {"$PAPER_SPACE", true}, {"*Paper_SpaceX", false}, {"Model_Space", false},
+      {"*U1", false}, {"*Model_Space2", false},
+  };
+  for (const auto& [name, layout] : cases) EXPECT_EQ(IsLayoutBlockName(name), layout) << name;
+}
+
+// ---- Drawings merged, saved and read back -------------------------------------------------
+
+std::unique_ptr<DXF_Object> ReadFile(const fs::path& file) {
+  test::RecordingPrompts prompts;
+  test::RecordingBusyBox busy;
+  auto drawing = DXF_Object::CreateFromFile(file, nullptr, busy, prompts);
+  EXPECT_TRUE(prompts.errors.empty()) << file << ": " << (prompts.errors.empty() ? "" : prompts.errors[0]);
+  EXPECT_TRUE(prompts.warnings.empty()) << file << ": " << (prompts.warnings.empty() ? "" : prompts.warnings[0]);
+  return drawing;
+}
+
+// A hundredth of a unit per pixel, so that the small blocks show their shapes.
+canvas::TPoint FineMap(void*, const Point3D& p, const Matrix4x4* m) {
+  const Point3D q = m ? DXF_Utils::TransformPoint(*m, p) : p;
+  return {static_cast<int32_t>(DXF_Utils::RoundHalfEven(q.x * 100)),
+          static_cast<int32_t>(DXF_Utils::RoundHalfEven(-q.y * 100))};
+}
+
+// What each top-level insert draws, one text per insert, sorted.
+std::vector<std::string> InsertPrints(const DXF_Object& drawing) {
+  std::vector<std::string> prints;
+  for (int i = 0; i < drawing.LayerCount(); ++i) {
+    const DXF_Layer* layer = drawing.Layer(static_cast<size_t>(i));
+    for (int j = 0; j < layer->ListCount(); ++j) {
+      for (const auto& e : layer->List(static_cast<size_t>(j))->Entities()) {
+        auto* insert = dynamic_cast<Insert_*>(e.get());
+        if (!insert) continue;
+        canvas::RecordingCanvas canvas;
+        insert->Draw(canvas, nullptr, FineMap, nullptr);
+        std::string print = DXF_Utils::PointToText(insert->GetPoint()) + ":";
+        for (const auto& command : test::Drawn(canvas)) print += " " + command;
+        prints.push_back(print);
+      }
+    }
+  }
+  std::sort(prints.begin(), prints.end());
+  return prints;
+}
+
+std::vector<std::string> EzdxfPrints(const fs::path& dxf) {
+  std::string out;
+  if (!test::RunCommand("/usr/bin/python3 '" + (kScripts / "dxf_insert_prints.py").string() + "' '" + dxf.string() + "'",
+                        out)) {
+    ADD_FAILURE() << "dxf_insert_prints.py failed on " << dxf;
+    return {};
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  return a;
+}
+
+// The names of the BLOCK records of a file as written, in order; a record that repeats its
+// name (code 3) must repeat the same one.
+std::vector<std::string> BlockNamesIn(const fs::path& dxf) {
+  std::ifstream in(dxf, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<std::string> names;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    if (lines[i] != "0" || lines[i + 1] != "BLOCK") continue;
+    std::string name, repeated;
+    for (size_t k = i + 2; k + 1 < lines.size() && lines[k] != "0"; k += 2) {
+      if (lines[k] == "2") name = lines[k + 1];
+      if (lines[k] == "3") repeated = lines[k + 1];
+    }
+    if (!repeated.empty()) EXPECT_EQ(repeated, name) << "the name a BLOCK record repeats";
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class MergedDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::EzdxfAvailable()) GTEST_SKIP() << "python3-ezdxf is not installed (/usr/bin/python3 -c 'import ezdxf')";
+    dir_ = fs::temp_directory_path() / ("dxf_merge_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    std::string out;
+    ASSERT_TRUE(test::RunCommand(
+        "/usr/bin/python3 '" + (kScripts / "make_merge_fixture.py").string() + "' '" + dir_.string() + "'", out));
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
+  struct Case {
+    const char* first;
+    const char* second;
+    // Block names of the saved file beyond those of the first file.
+    std::vector<std::string> added;
+  };
+  const Case cases[] = {
+      // PART and FRAME differ (FRAME's own record is the same, but its PART is not); SHARED
+      // is the same; PART_2 is taken by the second drawing itself, so its PART becomes PART_3.
+      {"first.dxf", "second.dxf", {"ASSY", "BOLT", "FRAME_2", "PART_2", "PART_3", "*U2"}},
+      {"second.dxf", "first.dxf", {"FRAME_2", "PART_3", "*U2"}},
+      // Its layout blocks are the first's, named with "*" for "$".
+      {"first.dxf", "second_r2000.dxf", {"ASSY", "BOLT", "FRAME_2", "PART_2", "PART_3", "*U2"}},
+      {"first.dxf", "first.dxf", {}},  // the same file twice shares every definition
+      {"second.dxf", "second.dxf", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " + " + c.second);
+    const fs::path first = dir_ / c.first;
+    const fs::path second = dir_ / c.second;
+    const auto expected = Joined(InsertPrints(*ReadFile(first)), InsertPrints(*ReadFile(second)));
+    const auto expectedByEzdxf = Joined(EzdxfPrints(first), EzdxfPrints(second));
+    ASSERT_FALSE(expectedByEzdxf.empty());
+
+    auto drawing = ReadFile(first);
+    drawing->Merge(*ReadFile(second));
+    EXPECT_EQ(InsertPrints(*drawing), expected) << "merged";
+
+    const fs::path saved = dir_ / "saved.dxf";
+    SaveToFile(*drawing, saved);
+    const std::vector<std::string> names = BlockNamesIn(saved);
+    std::map<std::string, int> perName;
+    // Readers take the "$" of an R12 layout block ("$Model_Space") for "*".
+    for (const auto& n : names) ++perName[n.starts_with('$') ? "*" + Upper(n.substr(1)) : Upper(n)];
+    for (const auto& [name, count] : perName) EXPECT_EQ(count, 1) << "definitions of " << name;
+    std::vector<std::string> added;
+    const std::vector<std::string> own = BlockNamesIn([&] {
+      const fs::path alone = dir_ / "alone.dxf";
+      SaveToFile(*ReadFile(first), alone);
+      return alone;
+    }());
+    for (const auto& n : names) {
+      if (std::find(own.begin(), own.end(), n) == own.end()) added.push_back(n);
+    }
+    std::sort(added.begin(), added.end());
+    auto wanted = c.added;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(added, wanted);
+
+    EXPECT_EQ(InsertPrints(*ReadFile(saved)), expected) << "read back";
+    EXPECT_EQ(EzdxfPrints(saved), expectedByEzdxf) << "read back by ezdxf";
+
+    // The viewer saves what is chosen, block definitions hidden: they come along with the inserts.
+    selection_lists chosen;
+    for (int i = 0; i < drawing->LayerCount(); ++i) {
+      const DXF_Layer* layer = drawing->Layer(static_cast<size_t>(i));
+      for (int j = 0; j < layer->ListCount(); ++j) {
+        if (layer->List(static_cast<size_t>(j))->Name() != "Block_") chosen.lists.push_back(layer->List(static_cast<size_t>(j)));
+      }
+    }
+    const fs::path savedChoice = dir_ / "chosen.dxf";
+    SaveAsDxf(chosen, savedChoice);
+    EXPECT_EQ(InsertPrints(*ReadFile(savedChoice)), expected) << "chosen lists read back";
+    EXPECT_EQ(EzdxfPrints(savedChoice), expectedByEzdxf) << "chosen lists read back by ezdxf";
+  }
+}
+
+// Both drawings' paper space (one of an R12 file, named with "$"): one block holding what each
+// drew there.
+TEST(MergedLayoutBlocks, ContentsJoinTheFirstDrawingsLayoutBlock) {
+  auto drawing = [](const char* layout, std::initializer_list<std::string_view> contents) {
+    std::vector<std::string_view> lines = {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", layout,
+                                           "70", "0", "10", "0", "20", "0", "30", "0"};
+    lines.insert(lines.end(), contents);
+    for (std::string_view l : {"0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}) {
+      lines.push_back(l);
+    }
+    std::string text;
+    for (auto l : lines) (text += l) += "\n";
+    return test::ReadDxfText(text);
+  };
+  const auto first = drawing("*Paper_Space", {"0", "LINE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "1", "31", "0"});
+  const auto second = drawing("$PAPER_SPACE", {"0", "CIRCLE", "8", "0", "10", "5", "20", "5", "30", "0", "40", "1"});
+  const auto same = drawing("*Paper_Space", {"0", "LINE", "8", "0", "10", "0", "20", "0", "30", "0", "11", "1", "21", "1", "31", "0"});
+  first->drawing->Merge(*same->drawing);
+  first->drawing->Merge(*second->drawing);
+  Entity_List* blocks = first->drawing->LayerByName("0")->ListByName("Block_");
+  ASSERT_EQ(blocks->Count(), 1u);
+  const auto& paper = dynamic_cast<const Block_&>(*blocks->Entity(0));
+  EXPECT_EQ(paper.Name(), "*Paper_Space");
+  std::vector<std::string> kinds;
+  for (const auto& e : paper.Entities()) kinds.push_back(e->ClassName());
+  // A paper space like the first drawing's is shared; the other drawing's circle joins it.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Line_", "Circle_"}));
+}
+
+}  // namespace
+}  // namespace pv::viewer

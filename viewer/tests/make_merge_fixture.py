@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Writes two R12 drawings, using ezdxf, that define blocks of the same names, some alike and
+some not, for loading one into the other:
+
+  first.dxf   PART (a circle), FRAME (a line and an insert of PART), SHARED (a circle of
+              radius 2), an anonymous block (one line), each inserted once
+  second.dxf  PART (a rectangle), PART_2 (two lines), FRAME (the same record as first's, but
+              its insert of PART means second's PART), SHARED (as first's), BOLT (only here),
+              an anonymous block of the first's name (another line), each inserted once,
+              FRAME and PART_2 also inside another block, ASSY
+
+  second_r2000.dxf  second.dxf as an R2000 file, whose layout blocks are named with "*" where
+              R12 files have "$"
+
+ezdxf names the first anonymous block of each drawing alike ("*U1" or so).
+
+Usage: make_merge_fixture.py FOLDER
+"""
+import os
+import sys
+
+import ezdxf
+
+
+def first(path):
+    doc = ezdxf.new("R12")
+    part = doc.blocks.new("PART")
+    part.add_circle((0, 0), 1)
+    frame = doc.blocks.new("FRAME", base_point=(1, 0))
+    frame.add_line((0, 0), (4, 0))
+    frame.add_blockref("PART", (4, 0))
+    shared = doc.blocks.new("SHARED")
+    shared.add_circle((0, 0), 2)
+    anonymous = doc.blocks.new_anonymous_block("U")
+    anonymous.add_line((0, 0), (1, 1))
+    msp = doc.modelspace()
+    msp.add_blockref("PART", (10, 10))
+    msp.add_blockref("FRAME", (20, 0))
+    msp.add_blockref("SHARED", (30, 0))
+    msp.add_blockref(anonymous.name, (0, 20))
+    msp.add_line((-5, -5), (-4, -4))
+    doc.saveas(path)
+
+
+def second(path, version="R12"):
+    doc = ezdxf.new(version)
+    doc.layers.add("PARTS", color=3)
+    part = doc.blocks.new("PART")
+    part.add_polyline2d([(0, 0), (3, 0), (3, 2), (0, 2)], close=True)
+    part2 = doc.blocks.new("PART_2")
+    part2.add_line((0, 0), (0, 7))
+    part2.add_line((0, 7), (2, 7))
+    frame = doc.blocks.new("FRAME", base_point=(1, 0))
+    frame.add_line((0, 0), (4, 0))
+    frame.add_blockref("PART", (4, 0))
+    shared = doc.blocks.new("SHARED")
+    shared.add_circle((0, 0), 2)
+    bolt = doc.blocks.new("BOLT")
+    bolt.add_circle((0, 0), 0.5)
+    bolt.add_line((-1, 0), (1, 0))
+    anonymous = doc.blocks.new_anonymous_block("U")
+    anonymous.add_line((0, 0), (5, 0))
+    assy = doc.blocks.new("ASSY")
+    assy.add_blockref("FRAME", (0, 0), dxfattribs={"rotation": 90})
+    assy.add_blockref("PART_2", (10, 0))
+    msp = doc.modelspace()
+    msp.add_blockref("PART", (30, 30), dxfattribs={"layer": "PARTS"})
+    msp.add_blockref("FRAME", (40, 0), dxfattribs={"rotation": 90})
+    msp.add_blockref("PART_2", (50, 50), dxfattribs={"layer": "PARTS"})
+    msp.add_blockref("SHARED", (60, 10))
+    msp.add_blockref("BOLT", (60, 0), dxfattribs={"xscale": 2, "yscale": 2})
+    msp.add_blockref(anonymous.name, (0, 60))
+    msp.add_blockref("ASSY", (-40, -40), dxfattribs={"rotation": 30})
+    doc.saveas(path)
+
+
+def main(folder):
+    first(os.path.join(folder, "first.dxf"))
+    second(os.path.join(folder, "second.dxf"))
+    second(os.path.join(folder, "second_r2000.dxf"), "R2000")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
