@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "DXF_structs.h"
+#include "TestSupport.h"
 #include "qtcanvas/QtCanvas.h"
 
 namespace pv::viewer {
@@ -93,6 +94,57 @@ TEST_F(ArcPixels, ShortAndAlmostWholeArcsAtSeveralZooms) {
   Draw(0, 90, 20, 2.0);
   EXPECT_TRUE(InkAt(45, 40));
   EXPECT_FALSE(InkAt(225, 40));
+}
+
+// A text of a drawing in any code page is drawn as the characters it holds: the same picture
+// as a text made of those characters, not the replacement glyphs of undecoded bytes.
+class TextPixels : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+
+  static QImage Picture(const Text_& text) {
+    QImage image(3 * kSize, kSize / 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    qtcanvas::QtCanvas canvas(image);
+    canvas.SetFontName("Arial");
+    canvas.SetFontHeight(-24);
+    double scale = 1.0;
+    text.Draw(canvas, nullptr, [](void*, const Point3D& p, const Matrix4x4*) {
+      return canvas::TPoint{static_cast<int32_t>(std::lround(8 + p.x)), static_cast<int32_t>(std::lround(64 - p.y))};
+    }, &scale);
+    return image;
+  }
+  static Text_ TextOf(const std::string& utf8) {
+    return Text_(WCS_Z_Axis, 0, 0, 10.0, utf8, WCS_Origin, WCS_Origin);
+  }
+};
+
+TEST_F(TextPixels, TheTextsOfEveryCodePageAreDrawnAsTheirCharacters) {
+  struct Case {
+    const char* file;
+    const char* layer;
+    std::string text;
+  };
+  for (const Case& c : {Case{"r12_ansi_1251", "Слой", "Привет, мир"}, Case{"r2000_ansi_1251", "Этаж", "Дверь"},
+                        Case{"r12_ansi_1252", "Façade", "Große Tür"}, Case{"r2013_utf8", "Чертёж", "Ω 中文 Привет"},
+                        Case{"r2018_utf8", "План-Ω", "Σ ≈ 中 Ж"}}) {
+    SCOPED_TRACE(c.file);
+    test::RecordingPrompts prompts;
+    test::RecordingBusyBox busy;
+    const auto drawing = DXF_Object::CreateFromFile(
+        std::filesystem::path(PV_SOURCE_DIR) / "viewer/tests/codepage" / (std::string(c.file) + ".dxf"), nullptr, busy,
+        prompts);
+    const Entity_List* texts = drawing->LayerByName(c.layer)->ListByName("Text_");
+    ASSERT_EQ(texts->Count(), 1u) << "no text on layer " << c.layer;
+    const Text_& read = dynamic_cast<const Text_&>(*texts->Entity(0));
+    const QImage drawn = Picture(read);
+    EXPECT_TRUE(drawn == Picture(TextOf(c.text))) << "the text is not drawn as " << c.text;
+    // The comparison means something only where the font draws these characters apart from
+    // the replacement glyph.
+    std::string replaced;
+    for (size_t i = 0; i < c.text.size(); ++i) replaced += "\xEF\xBF\xBD";
+    EXPECT_FALSE(drawn == Picture(TextOf(replaced)));
+  }
 }
 
 }  // namespace
