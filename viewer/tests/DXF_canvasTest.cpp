@@ -102,7 +102,8 @@ class TextPixels : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
 
-  static QImage Picture(const Text_& text) {
+  static QImage Picture(Text_&& text) { return Picture(text); }
+  static QImage Picture(Text_& text) {
     QImage image(3 * kSize, kSize / 2, QImage::Format_RGB32);
     image.fill(Qt::white);
     qtcanvas::QtCanvas canvas(image);
@@ -114,8 +115,10 @@ class TextPixels : public ::testing::Test {
     }, &scale);
     return image;
   }
-  static Text_ TextOf(const std::string& utf8) {
-    return Text_(WCS_Z_Axis, 0, 0, 10.0, utf8, WCS_Origin, WCS_Origin);
+  // A text like `like` that holds utf8.
+  static Text_ TextOf(const Text_& like, const std::string& utf8) {
+    return Text_(WCS_Z_Axis, like.Alignment(), like.ColorIndex(), like.Height(), utf8, like.AlignmentPoint(),
+                 like.GetPoint());
   }
 };
 
@@ -136,14 +139,14 @@ TEST_F(TextPixels, TheTextsOfEveryCodePageAreDrawnAsTheirCharacters) {
         prompts);
     const Entity_List* texts = drawing->LayerByName(c.layer)->ListByName("Text_");
     ASSERT_EQ(texts->Count(), 1u) << "no text on layer " << c.layer;
-    const Text_& read = dynamic_cast<const Text_&>(*texts->Entity(0));
+    Text_& read = dynamic_cast<Text_&>(*texts->Entity(0));
     const QImage drawn = Picture(read);
-    EXPECT_TRUE(drawn == Picture(TextOf(c.text))) << "the text is not drawn as " << c.text;
+    EXPECT_TRUE(drawn == Picture(TextOf(read, c.text))) << "the text is not drawn as " << c.text;
     // The comparison means something only where the font draws these characters apart from
     // the replacement glyph.
     std::string replaced;
     for (size_t i = 0; i < c.text.size(); ++i) replaced += "\xEF\xBF\xBD";
-    EXPECT_FALSE(drawn == Picture(TextOf(replaced)));
+    EXPECT_FALSE(drawn == Picture(TextOf(read, replaced)));
   }
 }
 

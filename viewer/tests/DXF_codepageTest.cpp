@@ -7,6 +7,8 @@
 
 #include "DXF_codepage.h"
 #include "DXF_groups.h"
+#include "DXF_points.h"
+#include "TestSupport.h"
 
 namespace pv::viewer {
 namespace {
@@ -146,6 +148,54 @@ TEST(DxfGroupReader, KeepsTheFirst255CharactersOfAStringWhateverItsBytes) {
     EXPECT_EQ(groups.Value(), expected) << c.what;
     ASSERT_EQ(groups.NextGroupCode(), 40) << c.what;
     EXPECT_EQ(groups.Value().size(), 255u) << c.what;
+  }
+}
+
+// The reader takes the code page from the header, in whichever order its variables come, and
+// names a code page it has no table for among the skipped names.
+TEST(DXF_Reader, ReadsStringsInTheCodePageTheHeaderMakes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> header;  // pairs, without SECTION and ENDSEC
+    std::string bytes;                // the text and layer name as the file holds them
+    std::string text;                 // as the drawing holds them
+    std::string codePage;             // the drawing's
+    std::vector<std::string> skipped;
+  };
+  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  const std::string utf8 = "Привет";
+  for (const Case& c : std::initializer_list<Case>{
+           {"no header", {}, cp1251, utf8, "ANSI_1251", {}},
+           {"no code page", {"9", "$ACADVER", "1", "AC1009"}, cp1251, utf8, "ANSI_1251", {}},
+           {"ANSI_1252", {"9", "$ACADVER", "1", "AC1009", "9", "$DWGCODEPAGE", "3", "ANSI_1252"}, "\xE9t\xE9", "été",
+            "ANSI_1252", {}},
+           {"UTF-8 release", {"9", "$ACADVER", "1", "AC1021", "9", "$DWGCODEPAGE", "3", "ANSI_1252"}, utf8, utf8,
+            "UTF-8", {}},
+           {"release after the code page", {"9", "$DWGCODEPAGE", "3", "ANSI_1252", "9", "$ACADVER", "1", "AC1032"},
+            utf8, utf8, "UTF-8", {}},
+           {"unknown code page", {"9", "$ACADVER", "1", "AC1015", "9", "$DWGCODEPAGE", "3", "ANSI_932"}, cp1251, utf8,
+            "ANSI_1251", {"ANSI_932"}},
+           {"escapes", {"9", "$DWGCODEPAGE", "3", "ANSI_1252"}, "\\U+041F\\U+0440\\U+0438\\U+0432\\U+0435\\U+0442", utf8,
+            "ANSI_1252", {}}}) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    if (!c.header.empty()) {
+      file += "0\nSECTION\n2\nHEADER\n";
+      for (const std::string& line : c.header) file += line + "\n";
+      file += "0\nENDSEC\n";
+    }
+    file += "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n" + c.bytes + "\n10\n0\n20\n0\n40\n1\n1\n" + c.bytes +
+            "\n0\nENDSEC\n0\nEOF\n";
+    const auto read = test::ReadDxfText(file);
+    EXPECT_EQ(read->drawing->CodePage().Name(), c.codePage);
+    const Text_* text = read->Entity<Text_>(c.text, "Text_", 0);
+    ASSERT_NE(text, nullptr) << "no layer " << c.text;
+    EXPECT_EQ(text->Text(), c.text);
+    std::vector<std::string> skipped;
+    for (const std::string& name : read->skipped) {
+      if (name.rfind("ANSI", 0) == 0) skipped.push_back(name);
+    }
+    EXPECT_EQ(skipped, c.skipped);
   }
 }
 

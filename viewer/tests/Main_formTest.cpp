@@ -501,11 +501,13 @@ TEST_P(CodePageForm, ListTrackingAndSaveShowTheDrawingsCharacters) {
   Load(std::filesystem::path(PV_SOURCE_DIR) / "viewer/tests/codepage" / (std::string(c.file) + ".dxf"));
   ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
   const auto items = Items();
-  EXPECT_NE(std::find(items.begin(), items.end(), c.layer), items.end()) << "no layer " << c.layer << " in the list";
+  EXPECT_NE(std::find(items.begin(), items.end(), "  " + c.layer), items.end())
+      << "no layer " << c.layer << " in the list: " << ::testing::PrintToString(items);
 
   tracking->T_extended->click();
   StartTracking();
-  TrackAt({0, 1, 0});  // the text's insertion point is nearest
+  TrackAt({100, -4, 0});  // the end of the line: the point read out moves from the origin
+  TrackAt({0, 1, 0});     // the text's insertion point, at the origin, is nearest
   ASSERT_NE(form->TrackedEntity(), nullptr);
   EXPECT_STREQ(form->TrackedEntity()->ClassName(), "Text_");
   EXPECT_TRUE(tracking->T_info_box->toPlainText().contains(QString::fromStdString("Text \t" + c.text)))
