@@ -492,6 +492,8 @@ struct CodePageCase {
   std::string layer, text, declared;
 };
 
+void PrintTo(const CodePageCase& c, std::ostream* out) { *out << c.file; }
+
 class CodePageForm : public MainFormTest, public ::testing::WithParamInterface<CodePageCase> {};
 
 // The list box, the tracking window and a save show and keep the characters the drawing holds,
