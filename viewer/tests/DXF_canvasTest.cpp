@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "DXF_structs.h"
@@ -16,13 +17,23 @@ namespace {
 constexpr int kSize = 256;
 constexpr int kCentre = kSize / 2;
 
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "viewer_canvas_tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-  return app;
-}
+// The application of the test program, made before the first test and destroyed after the
+// last: fonts looked up for the texts are given back with it.
+class GuiAppEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "viewer_canvas_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kGuiApp = ::testing::AddGlobalTestEnvironment(new GuiAppEnvironment);
 
 // The world's origin at the image centre, y upwards, `scale` pixels per unit.
 canvas::TPoint ScaledMap(void* scale, const Point3D& p, const Matrix4x4* m) {
@@ -33,8 +44,6 @@ canvas::TPoint ScaledMap(void* scale, const Point3D& p, const Matrix4x4* m) {
 
 class ArcPixels : public ::testing::Test {
  protected:
-  void SetUp() override { App(); }
-
   // Draws the arc on a white picture and keeps the picture.
   void Draw(double startDegrees, double endDegrees, double radius, double scale) {
     image_ = QImage(kSize, kSize, QImage::Format_RGB32);
@@ -100,8 +109,6 @@ TEST_F(ArcPixels, ShortAndAlmostWholeArcsAtSeveralZooms) {
 // as a text made of those characters, not the replacement glyphs of undecoded bytes.
 class TextPixels : public ::testing::Test {
  protected:
-  void SetUp() override { App(); }
-
   static QImage Picture(Text_&& text) { return Picture(text); }
   static QImage Picture(Text_& text) {
     QImage image(3 * kSize, kSize / 2, QImage::Format_RGB32);
