@@ -94,7 +94,7 @@ std::unique_ptr<DxfByteSource> DxfMemorySource(std::string bytes) {
 
 DxfGroupReader::DxfGroupReader(DxfByteSource& source, std::function<void()> onBlock)
     : source_(source), onBlock_(std::move(onBlock)) {
-  value_.reserve(kMaxLineLength);
+  value_.reserve(kMaxValueBytes);
 }
 
 bool DxfGroupReader::FillBuffer() {
@@ -122,7 +122,7 @@ bool DxfGroupReader::ReadDxfLine(size_t maxLength) {
       }
       return !ioError_;
     }
-    if (value_.size() < kMaxLineLength) value_ += c;
+    if (value_.size() < kMaxValueBytes) value_ += c;
   }
 }
 
@@ -142,8 +142,24 @@ int DxfGroupReader::NextGroupCode() {
   int code = 0;
   if (!ParseWhole(line, code)) return kNoGroup;
   if (!ReadDxfLine()) return kNoGroup;
+  FinishValue(code);
   code_ = code;
   return code_;
+}
+
+void DxfGroupReader::FinishValue(int code) {
+  if (IsStringGroupCode(code) && !DxfCodePage::IsPlain(value_)) {
+    value_ = codePage_.Decode(value_);
+    KeepCharacters(value_, kMaxLineLength);
+  } else if (value_.size() > kMaxLineLength) {
+    value_.resize(kMaxLineLength);
+  }
+}
+
+bool IsStringGroupCode(int code) {
+  return (code >= 0 && code <= 9) || (code >= 100 && code <= 105) || (code >= 300 && code <= 369) ||
+         (code >= 390 && code <= 399) || (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||
+         (code >= 470 && code <= 481) || code == 999 || (code >= 1000 && code <= 1009);
 }
 
 void DxfGroupReader::PushBack() { pushedBack_ = true; }

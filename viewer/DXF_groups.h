@@ -1,7 +1,8 @@
 #pragma once
 // The lowest layer of DXF reading: bytes in 4096-byte blocks, lines (ended by CR, LF or
 // CR LF, at most 255 characters kept), and pairs of a group code line and a value line, with
-// one pair of push-back and marks to return to. It knows nothing of sections or entities.
+// one pair of push-back and marks to return to. String values arrive decoded from the
+// drawing's code page into UTF-8. It knows nothing of sections or entities.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "DXF_codepage.h"
 
 namespace pv::viewer {
 
@@ -38,6 +41,9 @@ class DxfGroupReader {
  public:
   static constexpr size_t kBlockSize = 4096;
   static constexpr size_t kMaxLineLength = 255;
+  // The bytes of a value line kept before decoding: enough for 255 characters each written
+  // "\U+XXXX".
+  static constexpr size_t kMaxValueBytes = kMaxLineLength * 7;
   // What NextGroupCode gives at the end of the file or for a line that is not a group code.
   static constexpr int kNoGroup = -2;
 
@@ -54,6 +60,9 @@ class DxfGroupReader {
   int NextGroupCode();
   // Makes the current pair come again from the next NextGroupCode.
   void PushBack();
+  // The code page string values are decoded from (ANSI_1251 until the header names another).
+  void SetCodePage(const DxfCodePage& codePage) { codePage_ = codePage; }
+  const DxfCodePage& CodePage() const { return codePage_; }
   int Code() const { return code_; }
   const std::string& Value() const { return value_; }
   bool ValueIs(std::string_view s) const { return value_ == s; }
@@ -73,6 +82,9 @@ class DxfGroupReader {
   bool FillBuffer();
   // Reads one line; false at the end, or when it grows beyond maxLength characters.
   bool ReadDxfLine(size_t maxLength = SIZE_MAX);
+  // The value as the model holds it: a string decoded and cut to 255 characters, any other
+  // value cut to 255 bytes.
+  void FinishValue(int code);
 
   DxfByteSource& source_;
   std::function<void()> onBlock_;
@@ -85,6 +97,10 @@ class DxfGroupReader {
   std::string value_;
   bool pushedBack_ = false;
   int lineNumber_ = 0;
+  DxfCodePage codePage_;
 };
+
+// Whether values of a group code are strings (texts, names, handles, comments).
+bool IsStringGroupCode(int code);
 
 }  // namespace pv::viewer

@@ -208,6 +208,7 @@ std::unique_ptr<DXF_Object> DXF_Object::CreateFromFile(const std::filesystem::pa
   auto drawing = std::make_unique<DXF_Object>(fileName.filename().string());
   drawing->AdoptLayers(reader.TakeLayers());
   drawing->SetExtents(reader.ExtMax(), reader.ExtMin());
+  drawing->SetCodePage(reader.CodePage());
   return drawing;
 }
 

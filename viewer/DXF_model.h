@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "DXF_codepage.h"
 #include "DXF_entity.h"
 #include "DXF_index.h"
 
@@ -167,10 +168,16 @@ class DXF_Object {
   const Point3D& GetMaxExtents() const { return maxExtents_; }
   void SetExtents(const Point3D& max, const Point3D& min);
 
+  // The code page of the file the drawing was read from (a merge keeps the first one's): its
+  // strings are held as UTF-8 whatever it was, and a save writes them in this one again.
+  const DxfCodePage& CodePage() const { return codePage_; }
+  void SetCodePage(const DxfCodePage& codePage) { codePage_ = codePage; }
+
  private:
   void Reindex();
 
   std::string name_;
+  DxfCodePage codePage_;
   std::vector<std::unique_ptr<DXF_Layer>> layers_;
   NameIndex layerIndex_;  // the first layer of each name
   Point3D maxExtents_ = WCS_Origin;

@@ -296,7 +296,28 @@ bool DXF_Reader::ReadHeader() {
     if (code != 9) continue;
     if (groups_.ValueIs("$EXTMAX") && !ReadPoint(extMax_)) return false;
     if (groups_.ValueIs("$EXTMIN") && !ReadPoint(extMin_)) return false;
+    if (groups_.ValueIs("$ACADVER") && !ReadCodePageVariable(acadVer_)) return false;
+    if (groups_.ValueIs("$DWGCODEPAGE")) {
+      if (!ReadCodePageVariable(dwgCodePage_)) return false;
+      // A code page this reader has no table for is listed with the skipped names; its texts
+      // read as ANSI_1251.
+      DxfCodePage known;
+      if (!dwgCodePage_.empty() && !DxfCodePage::FromName(dwgCodePage_, known)) AddMessage(dwgCodePage_);
+    }
   }
+}
+
+// The strings after these variables are read in the code page they make.
+bool DXF_Reader::ReadCodePageVariable(std::string& value) {
+  const int code = NextGroupCode();
+  if (code < 0) return false;
+  if (code == 0 || code == 9) {  // a variable without its value
+    groups_.PushBack();
+    return true;
+  }
+  value = groups_.Value();
+  groups_.SetCodePage(DxfCodePage::FromHeader(acadVer_, dwgCodePage_));
+  return true;
 }
 
 bool DXF_Reader::ReadTables() {

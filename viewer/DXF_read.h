@@ -93,6 +93,8 @@ class DXF_Reader {
   std::vector<std::unique_ptr<DXF_Layer>> TakeLayers() { return std::move(layers_); }
   const Point3D& ExtMin() const { return extMin_; }
   const Point3D& ExtMax() const { return extMax_; }
+  // The code page the drawing's strings were read in (see DXF_codepage.h).
+  const DxfCodePage& CodePage() const { return groups_.CodePage(); }
 
  private:
   enum class RecordState { Read, EndOfFile, BadExtrusion };
@@ -113,6 +115,8 @@ class DXF_Reader {
 
   bool FindSection(std::string_view name);
   bool ReadHeader();
+  // $ACADVER and $DWGCODEPAGE: the value after the variable's name, and the code page they make.
+  bool ReadCodePageVariable(std::string& value);
   bool ReadTables();
   bool ReadLayerTable();
   bool ReadVportTable();
@@ -143,6 +147,7 @@ class DXF_Reader {
   NameIndex layerIndex_;
   Point3D extMin_ = WCS_Origin;
   Point3D extMax_ = WCS_Origin;
+  std::string acadVer_, dwgCodePage_;
   std::vector<std::string>* messages_ = nullptr;
 
   // Inserts read inside BLOCKS find their blocks once the whole section is read, so that a

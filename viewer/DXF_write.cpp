@@ -11,11 +11,15 @@
 
 namespace pv::viewer {
 
-DXF_Writer::DXF_Writer(std::ostream& out, std::vector<DxfLayerView> layers)
-    : out_(out), layers_(std::move(layers)) {}
+DXF_Writer::DXF_Writer(std::ostream& out, std::vector<DxfLayerView> layers, const DxfCodePage& codePage)
+    : target_(out),
+      codePage_(codePage.ForSaving()),
+      encoder_(*out.rdbuf(), codePage_),
+      out_(&encoder_),
+      layers_(std::move(layers)) {}
 
 void DXF_Writer::Check() {
-  if (!out_) throw std::ios_base::failure("Write error");
+  if (!out_ || !target_) throw std::ios_base::failure("Write error");
 }
 
 void DXF_Writer::WritePair(int code, std::string_view value) { out_ << code << "\r\n" << value << "\r\n"; }
@@ -27,6 +31,7 @@ void DXF_Writer::WriteDxfFile() {
   WriteEntities();
   WritePair(0, "EOF");
   out_.flush();
+  target_.flush();
   Check();
 }
 
@@ -44,6 +49,8 @@ void DXF_Writer::WriteHeader() {
   };
   WritePair(0, "SECTION");
   WritePair(2, "HEADER");
+  WritePair(9, "$DWGCODEPAGE");
+  WritePair(3, codePage_.Name());
   writeExtent("$EXTMIN", min);
   writeExtent("$EXTMAX", max);
   WritePair(0, "ENDSEC");
@@ -172,13 +179,14 @@ class ReplacingFileBuf final : public std::streambuf {
 
 }  // namespace
 
-void WriteDxfFile(const std::filesystem::path& fileName, const std::vector<DxfLayerView>& layers) {
+void WriteDxfFile(const std::filesystem::path& fileName, const std::vector<DxfLayerView>& layers,
+                  const DxfCodePage& codePage) {
   pv::file::ReplacingFile file(fileName);
   try {
     if (!file.IsOpen()) throw std::runtime_error(file.Error());
     ReplacingFileBuf buffer(file);
     std::ostream out(&buffer);
-    DXF_Writer writer(out, layers);
+    DXF_Writer writer(out, layers, codePage);
     writer.WriteDxfFile();
     if (!file.Commit()) throw std::runtime_error(file.Error());
   } catch (const std::exception& e) {
@@ -189,11 +197,12 @@ void WriteDxfFile(const std::filesystem::path& fileName, const std::vector<DxfLa
 }
 
 void SaveToFile(const DXF_Object& drawing, const std::filesystem::path& fileName) {
-  WriteDxfFile(fileName, LayerViews(drawing));
+  WriteDxfFile(fileName, LayerViews(drawing), drawing.CodePage());
 }
 
-void SaveAsDxf(const selection_lists& selection, const std::filesystem::path& fileName) {
-  WriteDxfFile(fileName, LayerViews(selection));
+void SaveAsDxf(const selection_lists& selection, const std::filesystem::path& fileName,
+               const DxfCodePage& codePage) {
+  WriteDxfFile(fileName, LayerViews(selection), codePage);
 }
 
 }  // namespace pv::viewer

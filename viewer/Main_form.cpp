@@ -367,7 +367,7 @@ void TCAD_Demo_Form::SaveButtonClick() {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   if (extension != ".DXF") name += ".dxf";
-  SaveAsDxf(selection_, name);
+  SaveAsDxf(selection_, name, drawing_ ? drawing_->CodePage() : DxfCodePage());
 }
 
 void TCAD_Demo_Form::Repaint_buttonClick() { ZoomBox->Repaint(); }

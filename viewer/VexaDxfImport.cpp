@@ -7,6 +7,7 @@
 
 #include "DXF_model.h"
 #include "DXF_structs.h"
+#include "base/ModelText.h"
 #include "document/Group.h"
 #include "document/Schemes.h"
 #include "document/ServiceControls.h"
@@ -22,6 +23,7 @@ namespace pv::viewer {
 
 using canvas::TPoint;
 using canvas::TRect;
+using graphics::ToModelText;
 using graphics::TVexaControl;
 using graphics::TVexaCurve;
 using namespace DXF_Utils;
@@ -132,7 +134,7 @@ bool TVexaDxfImport::ImportDxfObject(graphics::TVexaPanel* panel, DXF_Object* dr
   drawing_ = drawing;
   // A converted drawing is a new document, not an edit to undo step by step.
   graphics::TRecordingOff off(panel->History());
-  panel->Schemes().SetName(drawing->Name());
+  panel->Schemes().SetName(ToModelText(drawing->Name()));
   panel->SetDocWidth(DocLength(Fit.MinX, Fit.MaxX, Fit.ScaleX));
   panel->SetDocHeight(DocLength(Fit.MinY, Fit.MaxY, Fit.ScaleY));
   // Every layer first: a new layer looks through the whole document for a free default name,
@@ -152,7 +154,7 @@ std::vector<graphics::TVexaLayer*> TVexaDxfImport::DocumentLayers(graphics::TVex
   graphics::TVexaLayers& root = panel.Layers();
   std::vector<graphics::TVexaLayer*> layers;
   for (int i = 0; i < drawing.LayerCount(); ++i) {
-    const std::string& name = drawing.Layer(static_cast<size_t>(i))->Name();
+    const std::string name = ToModelText(drawing.Layer(static_cast<size_t>(i))->Name());
     graphics::TVexaLayer* layer = root.ByName(name);
     if (!layer) {
       layer = root.NewLayer();
@@ -291,7 +293,7 @@ void TVexaDxfImport::ImportBlock(Block_& block, const Matrix4x4* outer, TVexaCon
     return;
   }
   const auto combined = CombineMatrices(block.OCS(), outer);
-  parent = GroupWhen(ifBlockGroups, parent, block.Name());
+  parent = GroupWhen(ifBlockGroups, parent, ToModelText(block.Name()));
   for (const auto& entity : block.Entities()) ImportEntity(entity.get(), combined ? &*combined : nullptr, parent);
 }
 
@@ -445,7 +447,7 @@ void TVexaDxfImport::ImportText(Text_& text, const Matrix4x4* outer, TVexaContro
   auto* control = NewControl<graphics::TVexaText>(parent, text.DxfName());
   control->Font().SetColor(text.Color());
   control->Font().SetHeight(static_cast<int32_t>(height) + 2);
-  control->Text().SetText(text.Text());
+  control->Text().SetText(ToModelText(text.Text()));
   switch (text.Alignment()) {
     case 0:
     case 3:

@@ -11,6 +11,10 @@
 //   ifPolyfaceMeshGroups); Circle_: ellipse; Arc_: arc; Text_ / Attrib_: text;
 //   Point_, Solid_, Attdef_: nothing.
 //
+// The drawing's strings are UTF-8 and the document's are code page 1251: texts, layer names,
+// block group names and the document's name are converted, a character that code page 1251
+// cannot hold becoming '?'.
+//
 // An entity with a point beyond the document's coordinate range is skipped and counted; each
 // kind of skip is reported once, as a note, when the import ends.
 //

@@ -31,6 +31,7 @@ inline std::unique_ptr<DXF_Object> ReadDrawing(std::string text, const char* nam
   reader.ReadDxfFile();
   auto drawing = std::make_unique<DXF_Object>(name);
   drawing->AdoptLayers(reader.TakeLayers());
+  drawing->SetCodePage(reader.CodePage());
   return drawing;
 }
 

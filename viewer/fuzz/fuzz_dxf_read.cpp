@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::ostringstream saved;
-  DXF_Writer writer(saved, LayerViews(drawing));
+  DXF_Writer writer(saved, LayerViews(drawing), drawing.CodePage());
   writer.WriteDxfFile();
   (void)fuzz::ReadDrawing(saved.str());
   return 0;

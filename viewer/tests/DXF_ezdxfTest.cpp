@@ -420,6 +420,68 @@ TEST_F(SavedDxf, ExtentsOfGeneratedDrawingsAreWhatEzdxfMeasures) {
   }
 }
 
+// ---- Texts in the drawing's code page ----------------------------------------------------
+
+// Drawings whose texts and names are not ASCII, each in the code page its release keeps them
+// in (made by make_codepage_fixture.py).
+class CodePageDxf : public SavedDxf {
+ protected:
+  static fs::path Fixture(const std::string& kind) { return kScripts / "codepage" / (kind + ".dxf"); }
+};
+
+const char* const kCodePageKinds[] = {"r12_ansi_1251", "r2000_ansi_1251", "r12_ansi_1252", "r2013_utf8", "r2018_utf8"};
+
+// Layer names, texts and block names come out as the characters ezdxf reads.
+TEST_F(CodePageDxf, TextsAndNamesReadAsEzdxfReadsThem) {
+  for (const char* kind : kCodePageKinds) CompareWithEzdxf(Fixture(kind));
+}
+
+// A saved drawing means to ezdxf what the loaded one did, texts, layer and block names,
+// attribute tags and values included, and says in which code page it is.
+TEST_F(CodePageDxf, ASaveKeepsWhatTheTextsMean) {
+  struct Case {
+    const char* kind;
+    const char* declared;
+  };
+  for (const Case& c : {Case{"r12_ansi_1251", "ANSI_1251"}, Case{"r2000_ansi_1251", "ANSI_1251"},
+                        Case{"r12_ansi_1252", "ANSI_1252"}, Case{"r2013_utf8", "ANSI_1251"},
+                        Case{"r2018_utf8", "ANSI_1251"}}) {
+    const fs::path saved = dir_ / (std::string(c.kind) + "_saved.dxf");
+    ExpectSavedAsLoaded(Fixture(c.kind), saved);
+    EXPECT_NE(FileText(saved).find("\r\n$DWGCODEPAGE\r\n3\r\n" + std::string(c.declared) + "\r\n"),
+              std::string::npos)
+        << c.kind;
+  }
+}
+
+// A drawing merged from files of different code pages keeps every text's characters, and a
+// second save of it reads back the same.
+TEST_F(CodePageDxf, ADrawingMergedFromSeveralCodePagesKeepsEveryText) {
+  std::vector<fs::path> originals;
+  for (const char* kind : {"r12_ansi_1251", "r2013_utf8", "r12_ansi_1252", "r2018_utf8"}) originals.push_back(Fixture(kind));
+  const auto merged = ReadFile(originals[0]);
+  std::vector<std::unique_ptr<Read>> others;
+  for (size_t i = 1; i < originals.size(); ++i) {
+    others.push_back(ReadFile(originals[i]));
+    merged->drawing->Merge(*others.back()->drawing);
+  }
+  const fs::path saved = dir_ / "merged.dxf";
+  SaveToFile(*merged->drawing, saved);
+  std::string command = "/usr/bin/python3 " + Quoted(kScripts / "dxf_save_compare.py");
+  for (const fs::path& original : originals) command += " " + Quoted(original);
+  std::string differences;
+  EXPECT_TRUE(test::RunCommand(command + " " + Quoted(saved) + " 2>&1", differences)) << differences;
+  // Our reader takes the save for the same drawing, and saves it as it was (the layers, which
+  // each save writes last to first, back in order after two more saves).
+  const auto back = ReadFile(saved);
+  EXPECT_EQ(ListCounts(*back->drawing), ListCounts(*merged->drawing));
+  const fs::path again = dir_ / "merged_again.dxf";
+  const fs::path third = dir_ / "merged_third.dxf";
+  SaveToFile(*back->drawing, again);
+  SaveToFile(*ReadFile(again)->drawing, third);
+  EXPECT_TRUE(FileText(third) == FileText(saved)) << "a third save differs from the first";
+}
+
 TEST(SharedDxfFilesR2000, NoLongerComeOutEmpty) {
   const fs::path file = fs::path(PV_SHARED_DATA_DIR) / "dxf" / "librecad_dim_sample_r2000.dxf";
   if (!fs::exists(file)) GTEST_SKIP() << "shared test data not found: " << file;

@@ -138,7 +138,7 @@ TEST(DXF_Writer, WritesTheGoldenFileByteForByte) {
 TEST(DXF_Writer, AnEmptyDrawingWritesTheStartingExtentsAndEmptySections) {
   DXF_Object empty;
   const std::string written = Written(LayerViews(empty));
-  EXPECT_EQ(written, Dxf({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "10000000000", "20", "10000000000",
+  EXPECT_EQ(written, Dxf({"0", "SECTION", "2", "HEADER", "9", "$DWGCODEPAGE", "3", "ANSI_1251", "9", "$EXTMIN", "10", "10000000000", "20", "10000000000",
                           "30", "10000000000", "9", "$EXTMAX", "10", "-10000000000", "20", "-10000000000", "30",
                           "-10000000000", "0", "ENDSEC", "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "VPORT",
                           "0", "VPORT", "2", "*ACTIVE", "41", "  1.000000", "0", "ENDTAB", "0", "TABLE", "2",

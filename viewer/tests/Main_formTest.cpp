@@ -506,5 +506,56 @@ TEST_F(MainFormTest, CopyPutsTheViewOnTheClipboardAsSvgAndPng) {
   EXPECT_EQ(image.pixel(middle.x, middle.y), qRgb(0, 0, 255));
 }
 
+// ---- Texts in the drawing's code page ------------------------------------------------------
+
+struct CodePageCase {
+  const char* file;
+  std::string layer, text, declared;
+};
+
+void PrintTo(const CodePageCase& c, std::ostream* out) { *out << c.file; }
+
+class CodePageForm : public MainFormTest, public ::testing::WithParamInterface<CodePageCase> {};
+
+// The list box, the tracking window and a save show and keep the characters the drawing holds,
+// whatever code page its file is in.
+TEST_P(CodePageForm, ListTrackingAndSaveShowTheDrawingsCharacters) {
+  const CodePageCase& c = GetParam();
+  Load(std::filesystem::path(PV_SOURCE_DIR) / "viewer/tests/codepage" / (std::string(c.file) + ".dxf"));
+  ASSERT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+  const auto items = Items();
+  EXPECT_NE(std::find(items.begin(), items.end(), "  " + c.layer), items.end())
+      << "no layer " << c.layer << " in the list: " << ::testing::PrintToString(items);
+
+  tracking->T_extended->click();
+  StartTracking();
+  TrackAt({100, -4, 0});  // the end of the line: the point read out moves from the origin
+  TrackAt({0, 1, 0});     // the text's insertion point, at the origin, is nearest
+  ASSERT_NE(form->TrackedEntity(), nullptr);
+  EXPECT_STREQ(form->TrackedEntity()->ClassName(), "Text_");
+  EXPECT_TRUE(tracking->T_info_box->toPlainText().contains(QString::fromStdString("Text \t" + c.text)))
+      << tracking->T_info_box->toPlainText().toStdString();
+  tracking->close();
+
+  dialogs.saveAnswers.push_back(FileDialogResult{(scratch.path() / "saved.dxf").string(), 1});
+  form->SaveButton->click();
+  std::ifstream in(scratch.path() / "saved.dxf", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(bytes.find("$DWGCODEPAGE\r\n3\r\n" + c.declared + "\r\n"), std::string::npos);
+  test::RecordingPrompts prompts;
+  NullBusyBox quiet;
+  auto back = DXF_Object::CreateFromFile(scratch.path() / "saved.dxf", nullptr, quiet, prompts);
+  const Entity_List* texts = back->LayerByName(c.layer)->ListByName("Text_");
+  ASSERT_EQ(texts->Count(), 1u);
+  EXPECT_EQ(dynamic_cast<const Text_&>(*texts->Entity(0)).Text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CodePageForm,
+                         ::testing::Values(CodePageCase{"r12_ansi_1251", "Слой", "Привет, мир", "ANSI_1251"},
+                                           CodePageCase{"r2000_ansi_1251", "Этаж", "Дверь", "ANSI_1251"},
+                                           CodePageCase{"r12_ansi_1252", "Façade", "Große Tür", "ANSI_1252"},
+                                           CodePageCase{"r2013_utf8", "Чертёж", "Ω 中文 Привет", "ANSI_1251"},
+                                           CodePageCase{"r2018_utf8", "План-Ω", "Σ ≈ 中 Ж", "ANSI_1251"}));
+
 }  // namespace
 }  // namespace pv::viewer

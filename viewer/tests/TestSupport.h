@@ -113,6 +113,7 @@ inline std::unique_ptr<ReadResult> ReadDxfText(std::string text, bool answerOk =
   result->isDxf = reader.ReadDxfFile();
   result->drawing->AdoptLayers(reader.TakeLayers());
   result->drawing->SetExtents(reader.ExtMax(), reader.ExtMin());
+  result->drawing->SetCodePage(reader.CodePage());
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "ImportSupport.h"
+#include "base/ModelText.h"
 
 namespace pv::viewer {
 namespace {
@@ -482,6 +483,43 @@ TEST_F(Import, AFitThatCannotPlaceTheDrawingIsRefused) {
   }
   importer.Fit = UnitFit();
   EXPECT_EQ(Run().size(), 1u);
+}
+
+// The texts of the document, inside groups too, as UTF-8.
+void CollectTexts(const TVexaControl& parent, Strings& out) {
+  for (int i = 0; i < parent.GetCount(); ++i) {
+    const TVexaControl& c = *parent.GetChild(i);
+    if (auto* text = dynamic_cast<const graphics::TVexaText*>(&c)) out.push_back(graphics::FromModelText(text->Text().GetText()));
+    CollectTexts(c, out);
+  }
+}
+
+// Drawings of every code page convert into documents (code page 1251) with the same texts and
+// layer names; a character code page 1251 cannot hold becomes '?'.
+TEST(ImportedTexts, AreTheDrawingsCharacters) {
+  struct Case {
+    const char* file;
+    std::string layer;
+    Strings texts;  // sorted
+  };
+  for (const Case& c : {Case{"r12_ansi_1251", "Слой", {"Ёлка №5", "Привет, мир"}},
+                        Case{"r2000_ansi_1251", "Этаж", {"Дверь", "Щит «А»"}},
+                        Case{"r12_ansi_1252", "Fa?ade", {"Gro?e T?r", "Se?or"}},
+                        Case{"r2013_utf8", "Чертёж", {"? ? 5", "? ?? Привет"}},
+                        Case{"r2018_utf8", "План-?", {"? ? ? Ж"}}}) {
+    SCOPED_TRACE(c.file);
+    const auto read = test::ReadFile(std::filesystem::path(PV_SOURCE_DIR) / "viewer/tests/codepage" / (std::string(c.file) + ".dxf"));
+    ImportPanel doc;
+    TVexaDxfImport importer;
+    importer.Fit = UnitFit();
+    ASSERT_TRUE(importer.ImportDxfObject(&doc.panel, read->drawing.get()));
+    Strings layers;
+    for (const std::string& name : doc.LayerNames()) layers.push_back(graphics::FromModelText(name));
+    EXPECT_NE(std::find(layers.begin(), layers.end(), c.layer), layers.end()) << "no layer " << c.layer;
+    Strings texts;
+    CollectTexts(doc.Scheme(), texts);
+    EXPECT_EQ(test::Sorted(texts), c.texts);
+  }
 }
 
 TEST(ComputeImportFit, OneScaleForBothAxesAndNeverNegative) {

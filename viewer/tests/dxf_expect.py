@@ -17,10 +17,35 @@ Polyface_mesh_ vertices faces. The colour is the entity's colour index, or its l
 is 0 or 256 (by block, by layer).
 """
 import collections
+import io
+import re
 import sys
 
 import ezdxf
+import ezdxf.filemanagement
 from ezdxf.lldxf.tagger import ascii_tags_loader
+
+
+# Strings may hold characters as "\\U+XXXX" (of either case), which ezdxf.readfile leaves as
+# they stand: the text they mean.
+DXF_UNICODE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
+
+
+def dxf_text(s):
+    return DXF_UNICODE.sub(lambda m: chr(int(m.group(1), 16)), s)
+
+
+def read_dxf(path):
+    """The document as ezdxf reads it, with "\\U+XXXX" taken for the character it stands for:
+    ezdxf.readfile keeps that form as text (and then refuses such a block name), so a file
+    holding it is decoded as readfile decodes it, the form replaced, and read from the text."""
+    with open(path, "rb") as f:
+        escaped = b"\\U+" in f.read()
+    if not escaped:
+        return ezdxf.readfile(path)
+    info = ezdxf.filemanagement.dxf_file_info(path)
+    with open(path, encoding=info.encoding, errors="surrogateescape") as f:
+        return ezdxf.read(io.StringIO(dxf_text(f.read())))
 
 LAYOUT_BLOCKS = {"*model_space", "*paper_space", "$model_space", "$paper_space"}
 
@@ -108,9 +133,9 @@ def block_count(path):
 
 
 def main(path):
-    doc = ezdxf.readfile(path)
+    doc = read_dxf(path)
     out = []
-    with open(path, encoding="cp1252", errors="replace", newline=None) as stream:
+    with open(path, encoding=doc.output_encoding, errors="replace", newline=None) as stream:
         section, table, expect, entry = None, None, None, None
         for tag in ascii_tags_loader(stream):
             if expect == "section":
@@ -159,7 +184,7 @@ def main(path):
         for kind, n in sorted(per_list.items()):
             out.append(["BLOCK", block.name, kind, str(n)])
     for row in out:
-        print("\t".join(row))
+        print("\t".join(dxf_text(field) for field in row))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Whether a saved DXF file means to an independent reader (ezdxf) what the loaded one did.
 
-Usage: dxf_save_compare.py ORIGINAL.dxf SAVED.dxf
+Usage: dxf_save_compare.py ORIGINAL.dxf [ORIGINAL2.dxf ...] SAVED.dxf
+
+(Several originals: the saved file is a drawing they were merged into.)
 
 For every entity of the kinds our reader keeps (POINT, LINE, CIRCLE, ARC, TEXT, SOLID, 3DFACE,
 POLYLINE, INSERT with its ATTRIBs, ATTDEF) in model space, paper space and each block, both files
@@ -13,11 +15,37 @@ compared as a multiset. Every difference is printed, one line each; the exit sta
 there is any.
 """
 import collections
+import io
 import math
+import re
 import sys
 
 import ezdxf
+import ezdxf.filemanagement
 from ezdxf.math import OCS, Vec3
+
+
+# Strings may hold characters as "\\U+XXXX" (of either case), which ezdxf.readfile leaves as
+# they stand: the text they mean.
+DXF_UNICODE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
+
+
+def dxf_text(s):
+    return DXF_UNICODE.sub(lambda m: chr(int(m.group(1), 16)), s)
+
+
+def read_dxf(path):
+    """The document as ezdxf reads it, with "\\U+XXXX" taken for the character it stands for:
+    ezdxf.readfile keeps that form as text (and then refuses such a block name), so a file
+    holding it is decoded as readfile decodes it, the form replaced, and read from the text."""
+    with open(path, "rb") as f:
+        escaped = b"\\U+" in f.read()
+    if not escaped:
+        return ezdxf.readfile(path)
+    info = ezdxf.filemanagement.dxf_file_info(path)
+    with open(path, encoding=info.encoding, errors="surrogateescape") as f:
+        return ezdxf.read(io.StringIO(dxf_text(f.read())))
+
 
 KINDS = {"POINT", "LINE", "CIRCLE", "ARC", "TEXT", "SOLID", "3DFACE", "POLYLINE", "INSERT", "ATTDEF"}
 LAYOUT_BLOCKS = ("*model_space", "*paper_space", "$model_space", "$paper_space")
@@ -138,24 +166,29 @@ def facts(e):
 
 
 def fingerprints(path):
-    doc = ezdxf.readfile(path)
+    doc = read_dxf(path)
     groups = collections.defaultdict(collections.Counter)
     for space, layout in (("model space", doc.modelspace()), ("paper space", doc.layouts.active_layout())):
         for e in layout:
             if e.dxftype() in KINDS:
-                groups[space][facts(e)] += 1
+                groups[space][dxf_text(facts(e))] += 1
     for block in doc.blocks:
         if block.name.lower().startswith(LAYOUT_BLOCKS):
             continue
-        groups["block " + block.name] += collections.Counter()
+        name = "block " + dxf_text(block.name)
+        groups[name] += collections.Counter()
         for e in block:
             if e.dxftype() in KINDS:
-                groups["block " + block.name][facts(e)] += 1
+                groups[name][dxf_text(facts(e))] += 1
     return groups
 
 
-def main(original, saved):
-    before, after = fingerprints(original), fingerprints(saved)
+def main(originals, saved):
+    before = collections.defaultdict(collections.Counter)
+    for original in originals:
+        for where, counts in fingerprints(original).items():
+            before[where] += counts
+    after = fingerprints(saved)
     problems = []
     for where in sorted(set(before) | set(after)):
         lost = before[where] - after[where]
@@ -170,4 +203,4 @@ def main(original, saved):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1:-1], sys.argv[-1]))
