@@ -138,6 +138,13 @@ void TVexaCurve::PropStored(TCustomProp& prop, std::string_view subName, bool& s
   if (&prop == pathPoints_) stored = !points_.empty();
 }
 
+// IsSolid following the points the curve took is no user change: a locked layer does not
+// refuse it, as undo and redo, which put the points back, do not either.
+void TVexaCurve::PropReadOnly(TCustomProp& prop, bool& readOnly) {
+  TVexaControl::PropReadOnly(prop, readOnly);
+  if (&prop == isSolid_ && rebuilding_) readOnly = false;
+}
+
 bool TVexaCurve::LayerMoveable() const {
   const TVexaControl* layer = GetLayer();
   if (!layer || layer == this) return true;
@@ -538,11 +545,14 @@ bool TVexaCurve::FindNearestPathPoint(TPoint point, int32_t& segmentStart, int32
 
 bool TVexaCurve::MovePathPoint(int index, TPoint delta, bool symmetric, bool smooth,
                                const std::vector<uint8_t>* selection) {
+  // A locked layer refuses the move before its step is recorded: a step would change nothing.
+  if (!LayerMoveable()) return false;
   BeginPointsChange();
   return TVexaControl::MovePathPoint(index, delta, symmetric, smooth, selection);
 }
 
 bool TVexaCurve::MovePathSegment(int first, int last, double t, TPoint delta) {
+  if (!LayerMoveable()) return false;
   BeginPointsChange();
   return TVexaControl::MovePathSegment(first, last, t, delta);
 }

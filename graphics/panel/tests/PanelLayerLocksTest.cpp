@@ -14,6 +14,8 @@
 #include "document/ServiceControls.h"
 #include "panel/tests/LinkedDocument.h"
 #include "picture/PngCodec.h"
+#include "shapes/VexaCurve.h"
+#include "shapes/VexaEllipse.h"
 
 namespace pv::graphics {
 namespace {
@@ -129,6 +131,44 @@ TEST_F(PanelLayerLocks, ALockedLayerRefusesTheCommandsThatChangeItsControls) {
     b->SetParent(Scheme());
     EXPECT_EQ(before, SaveText());
     EXPECT_EQ(0, panel.PanelHistory().Count());
+  }
+}
+
+// A shape on a locked layer still turns into a curve; undo and redo give back exactly the
+// curve the step made, and the curve's points, locked as the layer is, record no step.
+TEST_F(PanelLayerLocks, AShapeTurnedIntoACurveOnALockedLayerUndoesAndRedoesExactly) {
+  TVexaPanelHistory& history = panel.PanelHistory();
+  const std::vector<TVexaControl*> shapes{Shape<TVexaBox>({70000, 60000, 80000, 70000}, "box"),
+                                          Shape<TVexaEllipse>({70000, 10000, 90000, 20000}, "ellipse"),
+                                          Shape<TVexaArc>({60000, 30000, 90000, 50000}, "arc")};
+  auto* layer = dynamic_cast<TVexaLayer*>(panel.GetActiveLayer());
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    for (TVexaControl* shape : shapes) {
+      SCOPED_TRACE(shape->GetName());
+      layer->SetReadOnly(false);
+      layer->SetMoveable(true);
+      Lock(layer, lock);
+      StartHistory();
+      const std::string before = SaveText();
+      auto* curve = dynamic_cast<TVexaCurve*>(shape->CreateCurveControl());
+      ASSERT_NE(nullptr, curve);
+      const int32_t id = curve->GetId();
+      const std::string after = SaveText();
+      const int steps = history.ActionIndex() + 1;
+      ASSERT_GT(steps, 0);
+      for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < steps; ++i) ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(before, SaveText());
+        for (int i = 0; i < steps; ++i) ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(after, SaveText());
+      }
+      curve = dynamic_cast<TVexaCurve*>(panel.FindControlByID(id));
+      ASSERT_NE(nullptr, curve);
+      curve->MovePathPoint(1, {500, 500}, false, false, nullptr);
+      curve->MovePathSegment(0, 1, 0.5, {500, 500});
+      EXPECT_EQ(after, SaveText());
+      EXPECT_EQ(steps, history.Count());
+    }
   }
 }
 
