@@ -283,11 +283,22 @@ bool TPictureProp::PublishedStored(int index) const {
     case kColumns: return columns_ > 1;
     case kRows: return rows_ > 1;
     case kMasked: return masked_;
-    case kMaskColor: return maskColor_ != 0;
+    case kMaskColor: return MaskColorWritten();
     case kLinkName: return !linkName_.empty();
     case kFastBuffer: return fastBufferOn_;
   }
   return false;
+}
+
+// A bitmap read back without a mask colour takes its bottom-left pixel's: a mask colour 0 is
+// written where that pixel is not black.
+bool TPictureProp::MaskColorWritten() const {
+  if (maskColor_ != 0) return true;
+  if (empty_ || !linkName_.empty()) return false;
+  // A buffered graphic is not decoded to find out.
+  if (buffered_) return graphicClass_ == "TBitmap";
+  const Bitmap* bitmap = BitmapOf(picture_.GetGraphic());
+  return bitmap && !bitmap->Empty() && bitmap->GetPixel(0, bitmap->Height() - 1) != 0;
 }
 
 }  // namespace pv::graphics
