@@ -244,6 +244,16 @@ TEST_F(PanelHistoryTest, ANewSourceOfACloneUndoesToTheSizeBefore) {
 }
 
 
+// A second scheme made the Default takes it from the first in the same step; undo gives it
+// back to the first and redo to the second again, in whatever order the schemes' changes
+// were recorded.
+TEST_F(PanelHistoryTest, TheDefaultSchemeUndoesAndRedoesWithTheSchemeThatTookIt) {
+  ExpectExactUndoRedo([&] { TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes())->SetDefault(true); });
+  ASSERT_EQ(2, panel.Schemes().GetCount());
+  EXPECT_FALSE(static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(0))->GetDefault());
+  EXPECT_TRUE(static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(1))->GetDefault());
+}
+
 // A group holding a curve beside a box: the curve's rectangle is its points' bounds, and the
 // group fits its rectangle to both.
 struct CurveInGroup {
