@@ -633,6 +633,10 @@ void TVexaCurve::SetOldPointsValue(const PropValue& value) {
   TPointArray points;
   TTypeArray types;
   if (!DecodeOldPoints(value.AsBytes(), GetIsSolid(), points, types)) return;
+  // The property has no value to give back, so its own step restores nothing: the points step
+  // records the path it replaces.
+  TPointsStep step(*this);
+  BeginPointsChange();
   Invalidate();
   points_ = std::move(points);
   types_ = std::move(types);

@@ -254,6 +254,22 @@ TEST_F(PanelHistoryTest, TheDefaultSchemeUndoesAndRedoesWithTheSchemeThatTookIt)
   EXPECT_TRUE(static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(1))->GetDefault());
 }
 
+// The old form of a curve's points can be set though it is never read back: its step
+// restores the path it replaced, on a curve and on a connector.
+TEST_F(PanelHistoryTest, TheOldFormOfThePointsUndoesToThePathItReplaced) {
+  auto* curve = TVexaControl::New<TVexaCurve>(&panel, Scheme(), panel.GetActiveLayer());
+  curve->SetPointsEx({{0, 0}, {9000, 3000}, {4000, 8000}}, {ptNode, ptNode, ptEndNodeClose});
+  auto* connector = TVexaControl::New<TVexaConnector>(&panel, Scheme(), panel.GetActiveLayer());
+  connector->SetPointsEx({{0, 0}, {6000, 0}, {6000, 5000}}, {ptNode, ptNode, ptEndNode});
+  history().Clear();
+  // Two points of 8 bytes each: (1000, 2000) and (7000, 500).
+  const std::vector<uint8_t> two{0xE8, 0x03, 0, 0, 0xD0, 0x07, 0, 0, 0x58, 0x1B, 0, 0, 0xF4, 0x01, 0, 0};
+  for (TVexaControl* c : std::vector<TVexaControl*>{curve, connector}) {
+    SCOPED_TRACE(c->ClassName());
+    ExpectExactUndoRedo([&] { c->Props().PropByName("Points")->SetPropValue({}, PropValue::Bytes(two)); });
+  }
+}
+
 // A group holding a curve beside a box: the curve's rectangle is its points' bounds, and the
 // group fits its rectangle to both.
 struct CurveInGroup {
