@@ -255,8 +255,17 @@ PropValue TPictureProp::GetPublished(int index) const {
 void TPictureProp::SetPublished(int index, const PropValue& value) {
   switch (index) {
     case kGraphic: {
-      if (!linkName_.empty()) return;
-      if (value.GetKind() != PropValue::Kind::Bytes || value.AsBytes().empty()) {
+      const bool bytes = value.GetKind() == PropValue::Kind::Bytes && !value.AsBytes().empty();
+      if (!linkName_.empty()) {
+        // A graphic is written only for a picture without a link: undo and redo that bring
+        // one back bring back the picture from before the link, which the link line after
+        // it (empty) then leaves alone.
+        const TPropList* list = OwnerList();
+        if (!bytes || !list || list->HistoryState() < THistoryState::Undoing) return;
+        RequireUnbuffered();
+        linkName_.clear();
+      }
+      if (!bytes) {
         SetGraphic(nullptr);
         return;
       }

@@ -14,7 +14,9 @@
 #include "document/ServiceControls.h"
 #include "panel/PanelHistory.h"
 #include "panel/tests/PanelFixture.h"
+#include "picture/Graphics.h"
 #include "shapes/VexaCurve.h"
+#include "shapes/VexaPicture.h"
 
 namespace pv::graphics {
 namespace {
@@ -268,6 +270,21 @@ TEST_F(PanelHistoryTest, TheOldFormOfThePointsUndoesToThePathItReplaced) {
     SCOPED_TRACE(c->ClassName());
     ExpectExactUndoRedo([&] { c->Props().PropByName("Points")->SetPropValue({}, PropValue::Bytes(two)); });
   }
+}
+
+// A picture linked to a file that is not there is empty; undoing the link gives back the
+// bitmap it held.
+TEST_F(PanelHistoryTest, UndoingALinkNameGivesThePictureItsBitmapBack) {
+  picture::RegisterStandardGraphics();
+  auto* pic = TVexaControl::New<TVexaPicture>(&panel, Scheme(), panel.GetActiveLayer());
+  pic->SetDocRect({1000, 5000, 9000, 9000});
+  const picture::BitmapGraphic bitmap(canvas::Bitmap(6, 4, canvas::clNavy));
+  pic->Picture().SetGraphic(&bitmap);
+  history().Clear();
+  ExpectExactUndoRedo(
+      [&] { pic->Props().PropByName("Picture")->SetPropValue("LinkName", PropValue::String("pv-no-such-picture.png")); });
+  history().Undo();
+  EXPECT_EQ(6, pic->Picture().GraphicWidth());
 }
 
 // A group holding a curve beside a box: the curve's rectangle is its points' bounds, and the
