@@ -254,7 +254,8 @@ TPoint TVexaCurve::GetLinkPoint(int index) const {
 TPoint TVexaCurve::GetAnchorPoint() const {
   const TRect r = GetDocRect();
   const TPoint first = GetPoint(0);
-  const TPoint doc{r.left + first.x, r.top + first.y};
+  // A path as wide as the coordinate range may start past its end: the anchor stays on it.
+  const TPoint doc{ClampToInt32(int64_t{r.left} + first.x), ClampToInt32(int64_t{r.top} + first.y)};
   return Owner() ? Owner()->DocToPixelPoint(doc) : doc;
 }
 

@@ -172,6 +172,36 @@ TEST_F(PanelLayerLocks, AShapeTurnedIntoACurveOnALockedLayerUndoesAndRedoesExact
   }
 }
 
+// Controls reaching past the far end of the coordinate range (a route kept a huge gap from
+// its box, a curve moved with a path as wide as the range) are selected on a locked layer:
+// their anchors are read at the range's end, and the document still reads back as saved.
+TEST_F(PanelLayerLocks, ControlsReachingTheEndOfTheRangeAreSelectedOnALockedLayer) {
+  auto* box = Shape<TVexaBox>({0, 0, INT32_MAX, 1000}, "box");
+  box->SetRoundness(INT32_MAX);
+  auto* ellipse = Shape<TVexaEllipse>({0, 0, INT32_MAX, 1000}, "ellipse");
+  auto* arc = Shape<TVexaArc>({0, 0, INT32_MAX, 1000}, "arc");
+  arc->SetBeginAngle(90000);
+  auto* curve = Shape<TVexaCurve>({0, 0, 1, 1}, "curve");
+  curve->SetPointsEx({{INT32_MAX, 0}, {0, 1000}}, {ptNode, ptEndNode});
+  LinkEnd(link->LinkA(), b, {40000, 15000});
+  LinkEnd(link->LinkB(), b, {45000, 10000});
+  panel.SetConnectorsMinGap(INT32_MAX);
+  b->SetWidth(b->GetWidth() + 5000);
+  for (TVexaControl* c : std::vector<TVexaControl*>{box, ellipse, arc, curve}) c->SetLeft(INT32_MAX / 4 * 3);
+  Lock(panel.GetActiveLayer(), TLock::ReadOnly);
+  for (TVexaControl* c : std::vector<TVexaControl*>{box, ellipse, arc, curve, link}) {
+    SCOPED_TRACE(c->GetName());
+    SelectOnly({c});
+    EXPECT_EQ(1, panel.SelectedCount());
+    const TPoint anchor = c->GetAnchorPoint();
+    const TPoint far = panel.DocToPixelPoint({INT32_MAX, INT32_MAX});
+    EXPECT_LE(anchor.x, far.x);
+    EXPECT_LE(anchor.y, far.y);
+  }
+  const std::string text = SaveText();
+  EXPECT_EQ(text, test::Reloaded(text));
+}
+
 // Locks set with the history off, so that undo and redo meet them: they put back the group
 // with its name and rectangle.
 TEST_F(PanelLayerLocks, UndoAndRedoRestoreGroupsWhateverTheLocks) {
