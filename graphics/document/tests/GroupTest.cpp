@@ -120,6 +120,22 @@ TEST_F(GroupFixture, AnEmptyGroupCoversNothing) {
   EXPECT_FALSE(g->IsPointInside(3, 3));
 }
 
+// Emptied at the far end of the coordinate range, a group keeps its one unit there.
+TEST_F(GroupFixture, AnEmptiedGroupAtTheEndOfTheRangeStaysInIt) {
+  for (const int32_t far : {INT32_MAX, INT32_MAX - 1}) {
+    SCOPED_TRACE(far);
+    TVexaGroup* g = Group(Scheme());
+    TVexaControl* a = Box(g, {far - 5, far - 5, far, far});
+    g->SetDocRect({far, far, far, far});
+    a->SetParent(Scheme());
+    const TRect r = g->GetDocRect();
+    EXPECT_EQ(r.right, INT32_MAX);
+    EXPECT_EQ(r.bottom, INT32_MAX);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
+  }
+}
+
 TEST_F(GroupFixture, HitsAndRefreshComeFromTheChildren) {
   TVexaGroup* g = Group(Scheme());
   Box(g, {0, 0, 10000, 10000});
