@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "canvas/RecordingCanvas.h"
 #include "document/Group.h"
 #include "document/ServiceControls.h"
 #include "document/testing/TestVexaPanel.h"
@@ -118,6 +119,41 @@ TEST_F(GroupFixture, AnEmptyGroupCoversNothing) {
   EXPECT_EQ(g->GetDocRect(), (TRect{1000, 1000, 1001, 1001}));
   panel.scale = 100;
   EXPECT_FALSE(g->IsPointInside(3, 3));
+}
+
+// Controls reaching past the far end of the coordinate range, on their own or inside a group,
+// are painted as far as the range goes, and read back as saved.
+TEST_F(GroupFixture, ControlsReachingPastTheRangePaintAndReadBack) {
+  TVexaControl* wide = Box(Scheme(), {3000, 0, 4000, 1000}, "wide");
+  wide->SetWidth(INT32_MAX);
+  TVexaGroup* g = Group(Scheme());
+  g->SetName("far");
+  Box(g, {INT32_MAX - 3000, 1000, INT32_MAX - 2000, 2000}, "inside");
+  g->SetLeft(INT32_MAX - 10);
+  canvas::RecordingCanvas canvas({64, 64});
+  panel.paintRect = {0, 0, 64, 64};
+  Scheme()->PaintAll(canvas, 0, 0);
+  EXPECT_EQ(wide->GetWidth(), INT32_MAX);
+  const std::string text = panel.SaveText();
+  TTestVexaPanel again;
+  again.LoadText(text);
+  EXPECT_EQ(again.SaveText(), text);
+}
+
+// Emptied at the far end of the coordinate range, a group keeps its one unit there.
+TEST_F(GroupFixture, AnEmptiedGroupAtTheEndOfTheRangeStaysInIt) {
+  for (const int32_t far : {INT32_MAX, INT32_MAX - 1}) {
+    SCOPED_TRACE(far);
+    TVexaGroup* g = Group(Scheme());
+    TVexaControl* a = Box(g, {far - 5, far - 5, far, far});
+    g->SetDocRect({far, far, far, far});
+    a->SetParent(Scheme());
+    const TRect r = g->GetDocRect();
+    EXPECT_EQ(r.right, INT32_MAX);
+    EXPECT_EQ(r.bottom, INT32_MAX);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
+  }
 }
 
 TEST_F(GroupFixture, HitsAndRefreshComeFromTheChildren) {
