@@ -14,6 +14,7 @@
 #include "document/ServiceControls.h"
 #include "panel/PanelHistory.h"
 #include "panel/tests/PanelFixture.h"
+#include "props/PropValue.h"
 #include "shapes/VexaCurve.h"
 
 namespace pv::graphics {
@@ -621,6 +622,47 @@ TEST_F(PanelHistoryTest, UngroupingUndoesTheLayersOfAGroupInsideTheGroup) {
   ASSERT_TRUE(panel.SelectOne(outer));
   ExpectExactUndoRedo([&] { panel.UngroupSelection(); });
   EXPECT_EQ(panel.Layers().GetLayer(0), a->GetLayer());
+}
+
+// A control's ID set through its property list, between two other steps of the control: the
+// step finds the control by the ID it holds when undone and when redone, the steps around it
+// keep the IDs of their time, the text saved reads back as saved, and 0 (which a load would
+// replace with a fresh ID) leaves the ID as it was.
+TEST_F(PanelHistoryTest, AnIdSetThroughThePropertyListUndoesAndRedoesWithTheStepsAroundIt) {
+  const struct {
+    const char* what;
+    PropValue value;
+  } cases[] = {
+      {"a free ID", PropValue::LongWord(86)},
+      {"the ID of another control", PropValue::LongWord(static_cast<uint32_t>(b->GetId()))},
+      {"an ID above the signed range", PropValue::LongWord(4294960296u)},
+      {"no ID", PropValue::LongWord(0)},
+      {"no ID as text", PropValue::String("0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = SaveText();
+    const int done = history().ActionIndex();
+    const int32_t id = a->GetId();
+    a->SetWidth(a->GetWidth() + 1000);
+    a->Props().PropByName("ID")->SetPropValue("", c.value);
+    a->SetLeft(a->GetLeft() + 1000);
+    const std::string after = SaveText();
+    if (c.value.ToString() == "0") {
+      EXPECT_EQ(id, a->GetId());
+    }
+    EXPECT_NE(b->GetId(), a->GetId());
+    EXPECT_EQ(after, test::Reloaded(after));
+    const int steps = history().ActionIndex() - done;
+    ASSERT_EQ(3, steps);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Undo());
+      EXPECT_EQ(before, SaveText());
+      for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Redo());
+      EXPECT_EQ(after, SaveText());
+    }
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Undo());
+  }
 }
 
 }  // namespace
