@@ -10,6 +10,7 @@
 #include "actions/PanelGroups.h"
 #include "connectors/VexaConnector.h"
 #include "document/Clone.h"
+#include "document/Grid.h"
 #include "document/Group.h"
 #include "document/ServiceControls.h"
 #include "panel/PanelHistory.h"
@@ -662,6 +663,27 @@ TEST_F(PanelHistoryTest, AnIdSetThroughThePropertyListUndoesAndRedoesWithTheStep
       EXPECT_EQ(after, SaveText());
     }
     for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Undo());
+  }
+}
+
+// The layers root and the grid are never written: an ID set through their property lists
+// would not read back, and the one they left would go to a new control that reads back into
+// the place the root takes again. They keep theirs, and no step is recorded.
+TEST_F(PanelHistoryTest, TheUnwrittenLayersRootAndGridKeepTheirIds) {
+  const struct {
+    const char* what;
+    TVexaControl* object;
+  } cases[] = {{"the layers root", &panel.Layers()}, {"the grid", &panel.Grid()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = c.object->GetId();
+    const int done = history().ActionIndex();
+    c.object->Props().PropByName("ID")->SetDisplayValue("2147483647");
+    EXPECT_EQ(id, c.object->GetId());
+    EXPECT_EQ(done, history().ActionIndex());
+    Box(Scheme(), {1000, 9000, 2000, 10000});
+    const std::string text = SaveText();
+    EXPECT_EQ(text, test::Reloaded(text));
   }
 }
 
