@@ -687,5 +687,22 @@ TEST_F(PanelHistoryTest, TheUnwrittenLayersRootAndGridKeepTheirIds) {
   }
 }
 
+// A scheme may refer to any scheme, itself too. Deleting the one that refers to itself and
+// undoing that brings it back with its reference; references to it from elsewhere are
+// cleared within the deletion and come back as well.
+TEST_F(PanelHistoryTest, ASchemeReferringToItselfComesBackWithItsReferenceWhenItsDeletionIsUndone) {
+  TVexaControl* other = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
+  for (const bool alsoFromABox : {false, true}) {
+    SCOPED_TRACE(alsoFromABox ? "and a box refers to it" : "alone");
+    const int start = history().ActionIndex();
+    TVexaControl* scheme = Scheme();
+    scheme->Props().PropByName("Reference")->SetDisplayValue(scheme->GetName());
+    ASSERT_EQ(scheme, scheme->GetReference());
+    if (alsoFromABox) Box(other, {0, 0, 1000, 1000})->SetReference(scheme);
+    ExpectExactUndoRedo([&] { scheme->Free(); });
+    while (history().ActionIndex() > start) ASSERT_TRUE(history().Undo());
+  }
+}
+
 }  // namespace
 }  // namespace pv::graphics
