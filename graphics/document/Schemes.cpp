@@ -5,6 +5,8 @@
 #include "canvas/Canvas.h"
 #include "controls/RefProps.h"
 #include "controls/VexaPanel.h"
+#include "history/History.h"
+#include "props/PropHistory.h"
 #include "winmath/WinMath.h"
 
 namespace pv::graphics {
@@ -49,10 +51,31 @@ std::vector<TVexaControl*> TSchemePaintOrder::LayerControls(int l) const {
 
 // --- TVexaCustomScheme
 
+namespace {
+
+// A scheme's Default and the other schemes' that it takes or hands on change in one undo
+// step: undone one at a time, a step would leave two Default schemes or none.
+class TSchemeDefaultProp final : public TBoolProp {
+ public:
+  void SetEnumIndex(uint8_t index) override {
+    auto* scheme = dynamic_cast<TVexaControl*>(ListControl());
+    IVexaPanel* panel = scheme ? scheme->Owner() : nullptr;
+    if (!panel || index == GetEnumIndex()) {
+      TBoolProp::SetEnumIndex(index);
+      return;
+    }
+    THistoryRecording step(panel->History(), TPropHistoryGroup::ClassInfo, nullptr);
+    TBoolProp::SetEnumIndex(index);
+    step.End();
+  }
+};
+
+}  // namespace
+
 void TVexaCustomScheme::CreateProperties() {
   TVexaControl::CreateProperties();
   KeepNameUnique();
-  default_ = Props().Create<TBoolProp>("Default");
+  default_ = Props().Create<TSchemeDefaultProp>("Default");
   default_->SetFlags(pfNew | pfNoRepaint);
   HideProps({left_, top_, width_, height_, layerProp_, transparency_});
   FollowDocumentSize();
@@ -98,7 +121,9 @@ void TVexaCustomScheme::HandDefaultOn() {
 }
 
 void TVexaCustomScheme::PropChanged(TCustomProp& prop) {
-  if (&prop == default_ && GetParent()) {
+  // Undo and redo put back each scheme's Default as a step recorded it, one scheme after the
+  // other: keeping one Default between them would change what the next one puts back.
+  if (&prop == default_ && GetParent() && !HistoryReplays()) {
     TVexaControl& root = *GetParent();
     if (GetDefault()) {
       for (int i = 0; i < root.GetCount(); ++i) {

@@ -255,8 +255,17 @@ PropValue TPictureProp::GetPublished(int index) const {
 void TPictureProp::SetPublished(int index, const PropValue& value) {
   switch (index) {
     case kGraphic: {
-      if (!linkName_.empty()) return;
-      if (value.GetKind() != PropValue::Kind::Bytes || value.AsBytes().empty()) {
+      const bool bytes = value.GetKind() == PropValue::Kind::Bytes && !value.AsBytes().empty();
+      if (!linkName_.empty()) {
+        // A graphic is written only for a picture without a link: undo and redo that bring
+        // one back bring back the picture from before the link, which the link line after
+        // it (empty) then leaves alone.
+        const TPropList* list = OwnerList();
+        if (!bytes || !list || list->HistoryState() < THistoryState::Undoing) return;
+        RequireUnbuffered();
+        linkName_.clear();
+      }
+      if (!bytes) {
         SetGraphic(nullptr);
         return;
       }
@@ -283,11 +292,22 @@ bool TPictureProp::PublishedStored(int index) const {
     case kColumns: return columns_ > 1;
     case kRows: return rows_ > 1;
     case kMasked: return masked_;
-    case kMaskColor: return maskColor_ != 0;
+    case kMaskColor: return MaskColorWritten();
     case kLinkName: return !linkName_.empty();
     case kFastBuffer: return fastBufferOn_;
   }
   return false;
+}
+
+// A bitmap read back without a mask colour takes its bottom-left pixel's: a mask colour 0 is
+// written where that pixel is not black.
+bool TPictureProp::MaskColorWritten() const {
+  if (maskColor_ != 0) return true;
+  if (empty_ || !linkName_.empty()) return false;
+  // A buffered graphic is not decoded to find out.
+  if (buffered_) return graphicClass_ == "TBitmap";
+  const Bitmap* bitmap = BitmapOf(picture_.GetGraphic());
+  return bitmap && !bitmap->Empty() && bitmap->GetPixel(0, bitmap->Height() - 1) != 0;
 }
 
 }  // namespace pv::graphics

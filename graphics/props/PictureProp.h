@@ -76,6 +76,7 @@ class TPictureProp : public TCustomProp {
   void RequireUnbuffered() const;
   void SetGrid(int32_t& field, int32_t value);
   std::vector<uint8_t> StreamBytes() const;
+  bool MaskColorWritten() const;
 
   picture::Picture picture_;
   std::string graphicClass_;

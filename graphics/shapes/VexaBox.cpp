@@ -8,6 +8,7 @@
 #include "shapes/ShapePaths.h"
 #include "shapes/ShapeRegions.h"
 #include "shapes/ShapeToCurve.h"
+#include "winmath/WinMath.h"
 
 namespace pv::graphics {
 
@@ -79,7 +80,7 @@ TPoint TVexaBox::GetLinkPoint(int index) const {
 TPoint TVexaBox::GetAnchorPoint() const {
   const TRect doc = GetDocRect();
   const int32_t m = GetWidth() < GetRoundness() ? GetWidth() : GetRoundness();
-  const TPoint p{doc.left + m / 2, doc.top};
+  const TPoint p{winmath::ClampToInt32(int64_t{doc.left} + m / 2), doc.top};
   return Owner() ? Owner()->DocToPixelPoint(p) : p;
 }
 

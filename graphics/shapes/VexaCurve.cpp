@@ -138,6 +138,13 @@ void TVexaCurve::PropStored(TCustomProp& prop, std::string_view subName, bool& s
   if (&prop == pathPoints_) stored = !points_.empty();
 }
 
+// IsSolid following the points the curve took is no user change: a locked layer does not
+// refuse it, as undo and redo, which put the points back, do not either.
+void TVexaCurve::PropReadOnly(TCustomProp& prop, bool& readOnly) {
+  TVexaControl::PropReadOnly(prop, readOnly);
+  if (&prop == isSolid_ && rebuilding_) readOnly = false;
+}
+
 bool TVexaCurve::LayerMoveable() const {
   const TVexaControl* layer = GetLayer();
   if (!layer || layer == this) return true;
@@ -247,7 +254,8 @@ TPoint TVexaCurve::GetLinkPoint(int index) const {
 TPoint TVexaCurve::GetAnchorPoint() const {
   const TRect r = GetDocRect();
   const TPoint first = GetPoint(0);
-  const TPoint doc{r.left + first.x, r.top + first.y};
+  // A path as wide as the coordinate range may start past its end: the anchor stays on it.
+  const TPoint doc{ClampToInt32(int64_t{r.left} + first.x), ClampToInt32(int64_t{r.top} + first.y)};
   return Owner() ? Owner()->DocToPixelPoint(doc) : doc;
 }
 
@@ -538,11 +546,14 @@ bool TVexaCurve::FindNearestPathPoint(TPoint point, int32_t& segmentStart, int32
 
 bool TVexaCurve::MovePathPoint(int index, TPoint delta, bool symmetric, bool smooth,
                                const std::vector<uint8_t>* selection) {
+  // A locked layer refuses the move before its step is recorded: a step would change nothing.
+  if (!LayerMoveable()) return false;
   BeginPointsChange();
   return TVexaControl::MovePathPoint(index, delta, symmetric, smooth, selection);
 }
 
 bool TVexaCurve::MovePathSegment(int first, int last, double t, TPoint delta) {
+  if (!LayerMoveable()) return false;
   BeginPointsChange();
   return TVexaControl::MovePathSegment(first, last, t, delta);
 }
@@ -623,6 +634,10 @@ void TVexaCurve::SetOldPointsValue(const PropValue& value) {
   TPointArray points;
   TTypeArray types;
   if (!DecodeOldPoints(value.AsBytes(), GetIsSolid(), points, types)) return;
+  // The property has no value to give back, so its own step restores nothing: the points step
+  // records the path it replaces.
+  TPointsStep step(*this);
+  BeginPointsChange();
   Invalidate();
   points_ = std::move(points);
   types_ = std::move(types);

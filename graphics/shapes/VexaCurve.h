@@ -108,6 +108,7 @@ class TVexaCurve : public TVexaControl {
   void ControlDestroy() override;
   void PropChanged(TCustomProp& prop) override;
   void PropStored(TCustomProp& prop, std::string_view subName, bool& stored) override;
+  void PropReadOnly(TCustomProp& prop, bool& readOnly) override;
   // The arrays themselves, for controls that bracket their own changes (connectors).
   TPointArray& PointsRef() { return points_; }
   TTypeArray& TypesRef() { return types_; }

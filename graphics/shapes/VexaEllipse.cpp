@@ -10,6 +10,7 @@
 #include "shapes/ShapePaths.h"
 #include "shapes/ShapeRegions.h"
 #include "shapes/ShapeToCurve.h"
+#include "winmath/WinMath.h"
 
 namespace pv::graphics {
 
@@ -117,8 +118,9 @@ TPoint TVexaEllipse::GetLinkPoint(int index) const {
 
 TPoint TVexaEllipse::GetAnchorPoint() const {
   const TRect doc = GetDocRect();
-  const TPoint p = IsWhole() ? TPoint{doc.left + GetWidth() / 2, doc.top}
-                             : TPoint{doc.left + editPoints_[0].x, doc.top + editPoints_[0].y};
+  const TPoint p = IsWhole() ? TPoint{winmath::ClampToInt32(int64_t{doc.left} + GetWidth() / 2), doc.top}
+                             : TPoint{winmath::ClampToInt32(int64_t{doc.left} + editPoints_[0].x),
+                                      winmath::ClampToInt32(int64_t{doc.top} + editPoints_[0].y)};
   return Owner() ? Owner()->DocToPixelPoint(p) : p;
 }
 

@@ -15,8 +15,10 @@
 #include "document/ServiceControls.h"
 #include "panel/PanelHistory.h"
 #include "panel/tests/PanelFixture.h"
+#include "picture/Graphics.h"
 #include "props/PropValue.h"
 #include "shapes/VexaCurve.h"
+#include "shapes/VexaPicture.h"
 
 namespace pv::graphics {
 namespace {
@@ -245,6 +247,47 @@ TEST_F(PanelHistoryTest, ANewSourceOfACloneUndoesToTheSizeBefore) {
   ExpectExactUndoRedo([&] { clone->SetSource(box); });
 }
 
+
+// A second scheme made the Default takes it from the first in the same step; undo gives it
+// back to the first and redo to the second again, in whatever order the schemes' changes
+// were recorded.
+TEST_F(PanelHistoryTest, TheDefaultSchemeUndoesAndRedoesWithTheSchemeThatTookIt) {
+  ExpectExactUndoRedo([&] { TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes())->SetDefault(true); });
+  ASSERT_EQ(2, panel.Schemes().GetCount());
+  EXPECT_FALSE(static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(0))->GetDefault());
+  EXPECT_TRUE(static_cast<TVexaCustomScheme*>(panel.Schemes().GetChild(1))->GetDefault());
+}
+
+// The old form of a curve's points can be set though it is never read back: its step
+// restores the path it replaced, on a curve and on a connector.
+TEST_F(PanelHistoryTest, TheOldFormOfThePointsUndoesToThePathItReplaced) {
+  auto* curve = TVexaControl::New<TVexaCurve>(&panel, Scheme(), panel.GetActiveLayer());
+  curve->SetPointsEx({{0, 0}, {9000, 3000}, {4000, 8000}}, {ptNode, ptNode, ptEndNodeClose});
+  auto* connector = TVexaControl::New<TVexaConnector>(&panel, Scheme(), panel.GetActiveLayer());
+  connector->SetPointsEx({{0, 0}, {6000, 0}, {6000, 5000}}, {ptNode, ptNode, ptEndNode});
+  history().Clear();
+  // Two points of 8 bytes each: (1000, 2000) and (7000, 500).
+  const std::vector<uint8_t> two{0xE8, 0x03, 0, 0, 0xD0, 0x07, 0, 0, 0x58, 0x1B, 0, 0, 0xF4, 0x01, 0, 0};
+  for (TVexaControl* c : std::vector<TVexaControl*>{curve, connector}) {
+    SCOPED_TRACE(c->ClassName());
+    ExpectExactUndoRedo([&] { c->Props().PropByName("Points")->SetPropValue({}, PropValue::Bytes(two)); });
+  }
+}
+
+// A picture linked to a file that is not there is empty; undoing the link gives back the
+// bitmap it held.
+TEST_F(PanelHistoryTest, UndoingALinkNameGivesThePictureItsBitmapBack) {
+  picture::RegisterStandardGraphics();
+  auto* pic = TVexaControl::New<TVexaPicture>(&panel, Scheme(), panel.GetActiveLayer());
+  pic->SetDocRect({1000, 5000, 9000, 9000});
+  const picture::BitmapGraphic bitmap(canvas::Bitmap(6, 4, canvas::clNavy));
+  pic->Picture().SetGraphic(&bitmap);
+  history().Clear();
+  ExpectExactUndoRedo(
+      [&] { pic->Props().PropByName("Picture")->SetPropValue("LinkName", PropValue::String("pv-no-such-picture.png")); });
+  history().Undo();
+  EXPECT_EQ(6, pic->Picture().GraphicWidth());
+}
 
 // A group holding a curve beside a box: the curve's rectangle is its points' bounds, and the
 // group fits its rectangle to both.

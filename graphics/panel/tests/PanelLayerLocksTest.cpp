@@ -14,6 +14,8 @@
 #include "document/ServiceControls.h"
 #include "panel/tests/LinkedDocument.h"
 #include "picture/PngCodec.h"
+#include "shapes/VexaCurve.h"
+#include "shapes/VexaEllipse.h"
 
 namespace pv::graphics {
 namespace {
@@ -130,6 +132,74 @@ TEST_F(PanelLayerLocks, ALockedLayerRefusesTheCommandsThatChangeItsControls) {
     EXPECT_EQ(before, SaveText());
     EXPECT_EQ(0, panel.PanelHistory().Count());
   }
+}
+
+// A shape on a locked layer still turns into a curve; undo and redo give back exactly the
+// curve the step made, and the curve's points, locked as the layer is, record no step.
+TEST_F(PanelLayerLocks, AShapeTurnedIntoACurveOnALockedLayerUndoesAndRedoesExactly) {
+  TVexaPanelHistory& history = panel.PanelHistory();
+  const std::vector<TVexaControl*> shapes{Shape<TVexaBox>({70000, 60000, 80000, 70000}, "box"),
+                                          Shape<TVexaEllipse>({70000, 10000, 90000, 20000}, "ellipse"),
+                                          Shape<TVexaArc>({60000, 30000, 90000, 50000}, "arc")};
+  auto* layer = dynamic_cast<TVexaLayer*>(panel.GetActiveLayer());
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    for (TVexaControl* shape : shapes) {
+      SCOPED_TRACE(shape->GetName());
+      layer->SetReadOnly(false);
+      layer->SetMoveable(true);
+      Lock(layer, lock);
+      StartHistory();
+      const std::string before = SaveText();
+      auto* curve = dynamic_cast<TVexaCurve*>(shape->CreateCurveControl());
+      ASSERT_NE(nullptr, curve);
+      const int32_t id = curve->GetId();
+      const std::string after = SaveText();
+      const int steps = history.ActionIndex() + 1;
+      ASSERT_GT(steps, 0);
+      for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < steps; ++i) ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(before, SaveText());
+        for (int i = 0; i < steps; ++i) ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(after, SaveText());
+      }
+      curve = dynamic_cast<TVexaCurve*>(panel.FindControlByID(id));
+      ASSERT_NE(nullptr, curve);
+      curve->MovePathPoint(1, {500, 500}, false, false, nullptr);
+      curve->MovePathSegment(0, 1, 0.5, {500, 500});
+      EXPECT_EQ(after, SaveText());
+      EXPECT_EQ(steps, history.Count());
+    }
+  }
+}
+
+// Controls reaching past the far end of the coordinate range (a route kept a huge gap from
+// its box, a curve moved with a path as wide as the range) are selected on a locked layer:
+// their anchors are read at the range's end, and the document still reads back as saved.
+TEST_F(PanelLayerLocks, ControlsReachingTheEndOfTheRangeAreSelectedOnALockedLayer) {
+  auto* box = Shape<TVexaBox>({0, 0, INT32_MAX, 1000}, "box");
+  box->SetRoundness(INT32_MAX);
+  auto* ellipse = Shape<TVexaEllipse>({0, 0, INT32_MAX, 1000}, "ellipse");
+  auto* arc = Shape<TVexaArc>({0, 0, INT32_MAX, 1000}, "arc");
+  arc->SetBeginAngle(90000);
+  auto* curve = Shape<TVexaCurve>({0, 0, 1, 1}, "curve");
+  curve->SetPointsEx({{INT32_MAX, 0}, {0, 1000}}, {ptNode, ptEndNode});
+  LinkEnd(link->LinkA(), b, {40000, 15000});
+  LinkEnd(link->LinkB(), b, {45000, 10000});
+  panel.SetConnectorsMinGap(INT32_MAX);
+  b->SetWidth(b->GetWidth() + 5000);
+  for (TVexaControl* c : std::vector<TVexaControl*>{box, ellipse, arc, curve}) c->SetLeft(INT32_MAX / 4 * 3);
+  Lock(panel.GetActiveLayer(), TLock::ReadOnly);
+  for (TVexaControl* c : std::vector<TVexaControl*>{box, ellipse, arc, curve, link}) {
+    SCOPED_TRACE(c->GetName());
+    SelectOnly({c});
+    EXPECT_EQ(1, panel.SelectedCount());
+    const TPoint anchor = c->GetAnchorPoint();
+    const TPoint far = panel.DocToPixelPoint({INT32_MAX, INT32_MAX});
+    EXPECT_LE(anchor.x, far.x);
+    EXPECT_LE(anchor.y, far.y);
+  }
+  const std::string text = SaveText();
+  EXPECT_EQ(text, test::Reloaded(text));
 }
 
 // Locks set with the history off, so that undo and redo meet them: they put back the group

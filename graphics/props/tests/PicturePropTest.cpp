@@ -93,6 +93,32 @@ TEST_F(TPicturePropTest, TheGraphicTravelsInTheStreamFormThroughTheTextFormat) {
   EXPECT_TRUE(copy->IsEmpty());
 }
 
+// A bitmap read back takes its bottom-left pixel's colour when no mask colour is written, so
+// whatever colour the picture holds, black included, reads back as it was saved.
+TEST_F(TPicturePropTest, TheMaskColourReadsBackAsSavedWhateverTheBottomLeftPixel) {
+  struct Case {
+    TColor corner;
+    TColor mask;
+  };
+  const Case cases[] = {{clRed, 0}, {clRed, clRed}, {clRed, clBlue}, {0, 0}, {0, clBlue}};
+  for (const Case& c : cases) {
+    Bitmap b(4, 3, clLime);
+    b.SetPixel(0, 2, c.corner);
+    const picture::BitmapGraphic graphic(std::move(b));
+    TPropList list;
+    TPictureProp* prop = list.Create<TPictureProp>("Picture");
+    prop->SetGraphic(&graphic);
+    prop->SetMaskColor(c.mask);
+    ASSERT_EQ(prop->GetMaskColor(), c.mask);
+    const std::string text = Save(list);
+    TPropList other;
+    TPictureProp* copy = other.Create<TPictureProp>("Picture");
+    Load(other, text);
+    EXPECT_EQ(copy->GetMaskColor(), c.mask) << "corner " << c.corner << ", mask " << c.mask;
+    EXPECT_EQ(Save(other), text);
+  }
+}
+
 TEST_F(TPicturePropTest, ABufferedPictureKeepsOnlyItsStreamAndRefusesChanges) {
   TPictureProp prop;
   const picture::BitmapGraphic frames = TwoFrames();
