@@ -69,7 +69,8 @@ void TVexaGroup::RefitToChildren() {
   if (AnyChildIsHistorySource()) return;
   const TRect doc = GetDocRect();
   if (GetCount() == 0) {
-    SetDocRect({doc.left, doc.top, doc.left + 1, doc.top + 1});
+    // In 64 bits: an empty group at the end of the coordinate range covers its one unit there.
+    SetDocRect(Clamped(doc.left, doc.top, int64_t{doc.left} + 1, int64_t{doc.top} + 1));
     return;
   }
   const TRect u = ChildrenUnion();

@@ -120,6 +120,27 @@ TEST_F(GroupFixture, AnEmptyGroupCoversNothing) {
   EXPECT_FALSE(g->IsPointInside(3, 3));
 }
 
+// A group emptied where its corner lies at the end of the coordinate range keeps its place
+// and covers one unit there, without a sum past the range.
+TEST_F(GroupFixture, AnEmptiedGroupAtTheEndOfTheRangeKeepsItsPlace) {
+  const struct {
+    int32_t left;
+    int32_t top;
+  } cases[] = {{INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX, INT32_MAX}, {INT32_MAX - 1, INT32_MAX - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
+    TVexaGroup* g = Group(Scheme());
+    TVexaControl* a = Box(g, {1000, 1000, 5000, 5000});
+    g->SetLeft(c.left);
+    g->SetTop(c.top);
+    a->SetParent(Scheme());
+    EXPECT_EQ(c.left, g->GetLeft());
+    EXPECT_EQ(c.top, g->GetTop());
+    EXPECT_EQ(1, g->GetWidth());
+    EXPECT_EQ(1, g->GetHeight());
+  }
+}
+
 TEST_F(GroupFixture, HitsAndRefreshComeFromTheChildren) {
   TVexaGroup* g = Group(Scheme());
   Box(g, {0, 0, 10000, 10000});
