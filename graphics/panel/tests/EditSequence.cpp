@@ -817,10 +817,10 @@ void TRun::Apply(const TEdit& e) {
       if (!connector || targets.empty()) return;
       TVexaControl* target = targets[Index(e.c, targets.size())];
       const TRect r = target->GetDocRect();
-      const TPoint sides[] = {{r.left, (r.top + r.bottom) / 2},
-                              {r.right, (r.top + r.bottom) / 2},
-                              {(r.left + r.right) / 2, r.top},
-                              {(r.left + r.right) / 2, r.bottom}};
+      // In 64 bits: the control may lie anywhere in the coordinate range.
+      const int32_t middleX = Held((int64_t{r.left} + r.right) / 2);
+      const int32_t middleY = Held((int64_t{r.top} + r.bottom) / 2);
+      const TPoint sides[] = {{r.left, middleY}, {r.right, middleY}, {middleX, r.top}, {middleX, r.bottom}};
       TLinkPointProp& end = e.b % 2 ? connector->LinkB() : connector->LinkA();
       end.SetLinkedControl(target);
       end.SetLinkPoint(sides[Index(e.d, 4)]);
