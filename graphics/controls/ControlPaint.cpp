@@ -220,11 +220,15 @@ void TVexaControl::PaintAll(canvas::Canvas& canvas, int32_t originX, int32_t ori
       target = buffer->GetCanvas();
     }
   }
+  // A control reaching past the end of the coordinate range is painted as far as the range goes.
+  using winmath::ClampToInt32;
   if (!noSelfPaint_) {
-    Paint(*target, owner_->DocToPixelRect({originX, originY, originX + GetWidth(), originY + GetHeight()}));
+    Paint(*target, owner_->DocToPixelRect({originX, originY, ClampToInt32(int64_t{originX} + GetWidth()),
+                                           ClampToInt32(int64_t{originY} + GetHeight())}));
   }
   for (TVexaControl* child : children_) {
-    child->PaintAll(*target, originX + child->GetLeft(), originY + child->GetTop());
+    child->PaintAll(*target, ClampToInt32(int64_t{originX} + child->GetLeft()),
+                    ClampToInt32(int64_t{originY} + child->GetTop()));
   }
   if (alphaInUse_) {
     alphaInUse_->EndDraw(transparency);

@@ -69,8 +69,10 @@ void TVexaGroup::RefitToChildren() {
   if (AnyChildIsHistorySource()) return;
   const TRect doc = GetDocRect();
   if (GetCount() == 0) {
-    // In 64 bits: an empty group at the end of the coordinate range covers its one unit there.
-    SetDocRect(Clamped(doc.left, doc.top, int64_t{doc.left} + 1, int64_t{doc.top} + 1));
+    // One unit where the group was, held inside the coordinate range at its far end.
+    const int32_t left = std::min(doc.left, INT32_MAX - 1);
+    const int32_t top = std::min(doc.top, INT32_MAX - 1);
+    SetDocRect({left, top, left + 1, top + 1});
     return;
   }
   const TRect u = ChildrenUnion();

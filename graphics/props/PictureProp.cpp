@@ -256,21 +256,19 @@ void TPictureProp::SetPublished(int index, const PropValue& value) {
   switch (index) {
     case kGraphic: {
       const bool bytes = value.GetKind() == PropValue::Kind::Bytes && !value.AsBytes().empty();
-      if (!linkName_.empty()) {
-        // A graphic is written only for a picture without a link: undo and redo that bring
-        // one back bring back the picture from before the link, which the link line after
-        // it (empty) then leaves alone.
-        const TPropList* list = OwnerList();
-        if (!bytes || !list || list->HistoryState() < THistoryState::Undoing) return;
-        RequireUnbuffered();
-        linkName_.clear();
-      }
+      // A graphic is written only for a picture without a link: undo and redo that bring one
+      // back bring back the picture from before the link, which the link line after it
+      // (empty) then leaves alone.
+      const TPropList* list = OwnerList();
+      const bool replaying = list && list->HistoryState() >= THistoryState::Undoing;
+      if (!linkName_.empty() && !(bytes && replaying)) return;
       if (!bytes) {
         SetGraphic(nullptr);
         return;
       }
       picture::Picture read;
       read.LoadFromStream(value.AsBytes());  // a bad stream throws before anything changes
+      linkName_.clear();
       const bool wasBuffered = buffered_;
       if (wasBuffered) SetBuffered(false);
       SetGraphic(read.GetGraphic());

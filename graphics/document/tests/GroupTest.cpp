@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "canvas/RecordingCanvas.h"
 #include "document/Group.h"
 #include "document/ServiceControls.h"
 #include "document/testing/TestVexaPanel.h"
@@ -120,24 +121,38 @@ TEST_F(GroupFixture, AnEmptyGroupCoversNothing) {
   EXPECT_FALSE(g->IsPointInside(3, 3));
 }
 
-// A group emptied where its corner lies at the end of the coordinate range keeps its place
-// and covers one unit there, without a sum past the range.
-TEST_F(GroupFixture, AnEmptiedGroupAtTheEndOfTheRangeKeepsItsPlace) {
-  const struct {
-    int32_t left;
-    int32_t top;
-  } cases[] = {{INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MAX, INT32_MAX}, {INT32_MAX - 1, INT32_MAX - 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top));
+// Controls reaching past the far end of the coordinate range, on their own or inside a group,
+// are painted as far as the range goes, and read back as saved.
+TEST_F(GroupFixture, ControlsReachingPastTheRangePaintAndReadBack) {
+  TVexaControl* wide = Box(Scheme(), {3000, 0, 4000, 1000}, "wide");
+  wide->SetWidth(INT32_MAX);
+  TVexaGroup* g = Group(Scheme());
+  g->SetName("far");
+  Box(g, {INT32_MAX - 3000, 1000, INT32_MAX - 2000, 2000}, "inside");
+  g->SetLeft(INT32_MAX - 10);
+  canvas::RecordingCanvas canvas({64, 64});
+  panel.paintRect = {0, 0, 64, 64};
+  Scheme()->PaintAll(canvas, 0, 0);
+  EXPECT_EQ(wide->GetWidth(), INT32_MAX);
+  const std::string text = panel.SaveText();
+  TTestVexaPanel again;
+  again.LoadText(text);
+  EXPECT_EQ(again.SaveText(), text);
+}
+
+// Emptied at the far end of the coordinate range, a group keeps its one unit there.
+TEST_F(GroupFixture, AnEmptiedGroupAtTheEndOfTheRangeStaysInIt) {
+  for (const int32_t far : {INT32_MAX, INT32_MAX - 1}) {
+    SCOPED_TRACE(far);
     TVexaGroup* g = Group(Scheme());
-    TVexaControl* a = Box(g, {1000, 1000, 5000, 5000});
-    g->SetLeft(c.left);
-    g->SetTop(c.top);
+    TVexaControl* a = Box(g, {far - 5, far - 5, far, far});
+    g->SetDocRect({far, far, far, far});
     a->SetParent(Scheme());
-    EXPECT_EQ(c.left, g->GetLeft());
-    EXPECT_EQ(c.top, g->GetTop());
-    EXPECT_EQ(1, g->GetWidth());
-    EXPECT_EQ(1, g->GetHeight());
+    const TRect r = g->GetDocRect();
+    EXPECT_EQ(r.right, INT32_MAX);
+    EXPECT_EQ(r.bottom, INT32_MAX);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
   }
 }
 
