@@ -53,6 +53,9 @@ TNotifyLink& TSchemeRefProp::SchemeLink() {
     schemeLink_ = std::make_unique<TNotifyLink>(this);
     schemeLink_->OnNotify = [this](TNotifyLink&, TNotifyLink* source, const TNotifyLinkInfo& info) {
       if (info.Code != TNotifyCode::Free || !source || !scheme_) return;
+      // A scheme that refers to itself keeps the reference while it goes: the text its
+      // deletion saves for undo holds it, and the property goes with the scheme.
+      if (scheme_ == OwningControl()) return;
       // The scheme goes: the reference is cleared as a change, so that undo brings it back.
       DoBeforeChanged();
       scheme_ = nullptr;

@@ -321,8 +321,13 @@ void TVexaControl::PropChanged(TCustomProp& prop) {
     const uint32_t wanted = id_->GetValue();
     const uint32_t given = owner_->CheckControlId(*this, lastId_, wanted);
     if (given != wanted) {
+      // The correction is part of the change being made, not a step of its own: such a step
+      // would name the control by the ID it was refused.
+      const bool notRecorded = id_->NotRecorded();
       checkingId_ = true;
+      id_->SetNotRecorded(true);
       id_->SetValue(given);
+      id_->SetNotRecorded(notRecorded);
       checkingId_ = false;
     }
     if (given != lastId_) Notify(TVexaNotify::fnID);

@@ -41,6 +41,8 @@ void TVexaGrid::CreateProperties() {
 void TVexaGrid::ControlCreate() {
   SetNoClippingTest(true);
   TVexaControl::ControlCreate();
+  // Never written, as the layers root: it keeps the ID it was given.
+  id_->SetFlag(pfReadOnly, true);
   SetName("Grid");
 }
 

@@ -238,6 +238,9 @@ void TVexaLayers::CreateProperties() {
 void TVexaLayers::ControlCreate() {
   SetNoSelfPaint(true);
   TVexaControl::ControlCreate();
+  // Never written: another ID would not read back, and the one it leaves would go to a
+  // control that reads back into the place this root takes again.
+  id_->SetFlag(pfReadOnly, true);
   SetVisible(false);
   SetName("Layers");
 }

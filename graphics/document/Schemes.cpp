@@ -97,7 +97,8 @@ void TVexaCustomScheme::ControlDestroy() {
   if (IVexaPanel* panel = Owner()) {
     std::vector<TVexaControl*> referring;
     panel->ForEachControl([&](TVexaControl& c) {
-      if (c.GetReference() == this) referring.push_back(&c);
+      // A scheme that refers to itself keeps it: the text its deletion saves holds it.
+      if (c.GetReference() == this && &c != this) referring.push_back(&c);
     });
     for (TVexaControl* c : referring) c->SetReference(nullptr);
   }

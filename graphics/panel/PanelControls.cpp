@@ -49,12 +49,17 @@ void TVexaPanel::ReleaseControlId(TVexaControl& control, uint32_t id) {
 
 uint32_t TVexaPanel::CheckControlId(TVexaControl& control, uint32_t oldId, uint32_t newId) {
   if (byId_.Find(newId) == &control) return newId;
+  // A control of the document, outside a load, that holds its ID: its history finds it by it.
+  const bool placed = !IsLoading() && oldId != 0 && byId_.Find(oldId) == &control && ControlInDocument(&control);
+  // 0 means "no ID", which loading replaces with a fresh one: such a control would not read
+  // back as saved, so it keeps the one it has.
+  if (newId == 0 && placed) return oldId;
   ReleaseControlId(control, oldId);
-  // 0 means "no ID" and is accepted as it is; loading gives such controls one at its end.
   if (newId == 0) return 0;
   const uint32_t assigned = AssignControlId(control, newId);
   // Links inside the loaded data that named the refused ID follow the control to its new one.
   if (assigned != newId) control.Props().AddIdMapping(static_cast<int32_t>(newId), static_cast<int32_t>(assigned));
+  if (placed && assigned != oldId) history_->ControlIdChanged(static_cast<int32_t>(oldId), static_cast<int32_t>(assigned));
   return assigned;
 }
 

@@ -257,7 +257,16 @@ void TVexaPanel::DragOver(TVexaDragObject* source, int32_t x, int32_t y, TDragSt
 // which must take new controls.
 bool TVexaPanel::TakesDrop(const TVexaDragObject& source) const {
   const bool home = dragSession_ && dragSession_->object.get() == &source && dragSession_->move;
-  return home || TakesNewControls(activeLayer_);
+  if (home) return true;
+  if (!TakesNewControls(activeLayer_)) return false;
+  // A drop is dissolved through the selection: where its group could not be selected, it
+  // would stay in the document as a group without an ID and without a step of its own.
+  const TVexaControl* group = source.Control();
+  if (!group || !group->GetSelectable() || (activeLayer_ && !activeLayer_->GetSelectable())) return false;
+  for (const TVexaControl* p = activeScheme_; p; p = p->GetParent()) {
+    if (!p->GetSelectable()) return false;
+  }
+  return true;
 }
 
 bool TVexaPanel::DropHome(TVexaDragObject& source, int32_t x, int32_t y) {

@@ -8,6 +8,7 @@
 #include "actions/IdHistoryAction.h"
 #include "actions/OrderHistoryAction.h"
 #include "actions/PanelGroups.h"
+#include "history/HistoryGroup.h"
 #include "document/Schemes.h"
 #include "panel/VexaPanel.h"
 #include "props/PropHistory.h"
@@ -91,12 +92,31 @@ bool TVexaPanelHistory::RecordSelectionCreation() {
 
 bool TVexaPanelHistory::Undo() {
   TSelectionUpdate update(panel_);
-  return THistory::Undo();
+  const bool undone = THistory::Undo();
+  replayed_ = nullptr;
+  return undone;
 }
 
 bool TVexaPanelHistory::Redo() {
   TSelectionUpdate update(panel_);
-  return THistory::Redo();
+  const bool redone = THistory::Redo();
+  replayed_ = nullptr;
+  return redone;
+}
+
+void TVexaPanelHistory::ControlIdChanged(int32_t oldId, int32_t newId) {
+  THistoryAction* action = nullptr;
+  if (Replaying()) {
+    action = replayed_;
+  } else {
+    // The step just recorded: the last one of the open group, or the last one of the history.
+    action = OpenGroup() ? OpenGroup()->LastChild() : ActionIndex() >= 0 ? GetAction(ActionIndex()) : nullptr;
+    while (auto* group = dynamic_cast<THistoryGroup*>(action)) action = group->LastChild();
+  }
+  if (action && InheritsFrom(action->ClassType(), TPropHistoryAction::ClassInfo) && action->SourceName == "ID" &&
+      action->SourceId == oldId) {
+    action->SourceId = newId;
+  }
 }
 
 void TVexaPanelHistory::DoChange() {
@@ -124,6 +144,7 @@ TVexaObject* TVexaPanelHistory::GetActionSource(THistoryAction& action, bool& fo
   }
   source = nullptr;
   if (IsIdBound(cls)) {
+    replayed_ = &action;
     TVexaControl* control = panel_.FindControlByID(action.SourceId);
     source = control;
     if (control && InheritsFrom(cls, TPropHistoryAction::ClassInfo)) source = control->Props().PropByName(action.SourceName);

@@ -44,9 +44,15 @@ class TVexaPanelHistory : public THistory {
   // The class, the control's ID and the property's name: exactly what IsSame compares.
   // Classes that are never the same as another action give an empty identity.
   bool SourceIdentity(const THistoryActionClass& cls, TVexaObject* source, std::string& key) const override;
+  // A control's ID property took newId instead of oldId. The step of that change finds the
+  // control again by the ID it holds when the step is replayed next: the new one for its undo,
+  // the old one for its redo. The other steps keep the ID the control held at their time.
+  void ControlIdChanged(int32_t oldId, int32_t newId);
 
  private:
   TVexaPanel& panel_;
+  // The ID-bound action that undo or redo is replaying.
+  THistoryAction* replayed_ = nullptr;
 };
 
 }  // namespace pv::graphics

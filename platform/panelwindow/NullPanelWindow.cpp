@@ -22,7 +22,7 @@ bool TNullPanelWindow::ScrollBarVisible(TScrollBarKind bar) const { return Bar(b
 void TNullPanelWindow::SetScrollPos(TScrollBarKind bar, int32_t pos) { Bar(bar).pos = std::clamp(pos, 0, MaxPos(bar)); }
 
 void TNullPanelWindow::Invalidate(const TRect& rect) {
-  invalidated.push_back(rect);
+  if (keepInvalidated) invalidated.push_back(rect);
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
   if (pending_.right <= pending_.left || pending_.bottom <= pending_.top) {
     pending_ = rect;

@@ -54,7 +54,10 @@ class TNullPanelWindow final : public IPanelWindow {
   // Whoever listens: tests send input through it as the window would.
   IPanelWindowEvents* Events() const { return events_; }
 
+  // Every rectangle asked for, unless keepInvalidated is off: a long run of edits would grow
+  // by every repaint it asked for. The pending paint is kept either way.
   std::vector<TRect> invalidated;
+  bool keepInvalidated = true;
   int wholeInvalidations = 0;
   int cursor = 0;
   bool focused = false;

@@ -15,6 +15,7 @@
 #include "connectors/VexaConnector.h"
 #include "controls/LinkProps.h"
 #include "document/Clone.h"
+#include "document/Grid.h"
 #include "document/Group.h"
 #include "document/Schemes.h"
 #include "document/ServiceControls.h"
@@ -23,6 +24,7 @@
 #include "panel/VexaPanel.h"
 #include "panel/tests/SavedText.h"
 #include "panelwindow/NullPanelWindow.h"
+#include "picture/BmpCodec.h"
 #include "picture/PngCodec.h"
 #include "paths/PathTypes.h"
 #include "props/Prop.h"
@@ -43,7 +45,10 @@ constexpr const char* kKindNames[] = {
     "Bracket",       "Reparent",        "MoveToLayer",     "SetPoints",
     "SetPointType",  "SetMixedPoints",  "DeletePoints",
     "CutPaste",      "ActiveLayer",
-    "LockLayer",     "MoveToPanel",     "ForeignPaste",    "DragCopy"};
+    "LockLayer",     "MoveToPanel",     "ForeignPaste",    "DragCopy",
+    "SwitchPanel",   "PropertyList",    "ShapeToCurve",    "NestedGroup",     "LinkedTarget",
+    "CloneSourceEdit", "SchemeEdit",    "GridEdit",        "DocumentSize",    "TextFormat",
+    "PathMove",      "LayerEdit",       "CrossPaste",      "NestedBracket",   "RotateControl"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(TEditKind::Count));
 
 // splitmix64: the same numbers from a seed on every compiler and library.
@@ -88,14 +93,24 @@ struct TRun {
   // The other document: controls move to it and back, and drag copies land on it.
   panelwindow::TNullPanelWindow window2{400, 300};
   TVexaPanel panel2{window2, true};
+  // After a SwitchPanel the edits work on the second panel, and the first one is the other.
+  bool switched = false;
 
   TRun() {
     panel.SetClipboard(&clipboard);
     panel2.SetClipboard(&clipboard);
+    // Nothing reads the rectangles asked for, and a long run would keep every one.
+    window.keepInvalidated = false;
+    window2.keepInvalidated = false;
   }
 
-  // Every control inside the schemes, parents before their children.
-  std::vector<TVexaControl*> Controls() const {
+  TVexaPanel& P() { return switched ? panel2 : panel; }
+  TVexaPanel& Q() { return switched ? panel : panel2; }
+  panelwindow::TNullPanelWindow& PW() { return switched ? window2 : window; }
+  panelwindow::TNullPanelWindow& QW() { return switched ? window : window2; }
+
+  // Every control inside the schemes of a panel, parents before their children.
+  static std::vector<TVexaControl*> ControlsIn(const TVexaPanel& p) {
     std::vector<TVexaControl*> out;
     const auto walk = [&](auto& self, TVexaControl& parent) -> void {
       for (int i = 0; i < parent.GetCount(); ++i) {
@@ -103,25 +118,30 @@ struct TRun {
         self(self, *parent.GetChild(i));
       }
     };
-    for (int i = 0; i < panel.Schemes().GetCount(); ++i) walk(walk, *panel.Schemes().GetChild(i));
+    for (int i = 0; i < p.Schemes().GetCount(); ++i) walk(walk, *p.Schemes().GetChild(i));
     return out;
   }
+  std::vector<TVexaControl*> Controls() { return ControlsIn(P()); }
   template <typename T>
-  std::vector<T*> ControlsOf() const {
+  std::vector<T*> ControlsOf() {
     std::vector<T*> out;
     for (TVexaControl* c : Controls()) {
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
     return out;
   }
-  TVexaControl* Pick(int32_t value) const {
+  TVexaControl* Pick(int32_t value) {
     const std::vector<TVexaControl*> all = Controls();
     return all.empty() ? nullptr : all[Index(value, all.size())];
   }
   template <typename T>
-  T* PickOf(int32_t value) const {
+  T* PickOf(int32_t value) {
     const std::vector<T*> all = ControlsOf<T>();
     return all.empty() ? nullptr : all[Index(value, all.size())];
+  }
+  TVexaLayer* PickLayer(int32_t value) {
+    const int count = P().Layers().GetCount();
+    return count == 0 ? nullptr : P().Layers().GetLayer(static_cast<int>(Index(value, static_cast<size_t>(count))));
   }
 
   void Apply(const TEdit& e);
@@ -135,10 +155,25 @@ struct TRun {
   void MoveToPanel(const TEdit& e);
   void ForeignPaste(const TEdit& e);
   void DragCopy(const TEdit& e);
+  // The public operations beyond the editor's commands.
+  void PropertyList(const TEdit& e);
+  void ShapeToCurve(const TEdit& e);
+  void NestedGroup(const TEdit& e);
+  void LinkedTarget(const TEdit& e);
+  void CloneSourceEdit(const TEdit& e);
+  void SchemeEdit(const TEdit& e);
+  void GridEdit(const TEdit& e);
+  void DocumentSize(const TEdit& e);
+  void TextFormat(const TEdit& e);
+  void PathMove(const TEdit& e);
+  void LayerEdit(const TEdit& e);
+  void CrossPaste(const TEdit& e);
+  void NestedBracket(const TEdit& e);
+  void RotateControl(const TEdit& e);
 };
 
 void TRun::LockLayer(const TEdit& e) {
-  auto* layer = dynamic_cast<TVexaLayer*>(panel.Layers().GetChild(Index(e.a, panel.Layers().GetCount())));
+  TVexaLayer* layer = PickLayer(e.a);
   if (!layer) return;
   if (e.b % 2) {
     layer->SetMoveable(!layer->GetMoveable());
@@ -154,23 +189,23 @@ void TRun::MoveToPanel(const TEdit& e) {
   if (mode < 2) {
     TVexaControl* c = Pick(e.a);
     if (!c) return;
-    c->MoveToPanel(&panel2);
-    if (mode == 0 && panel2.GetActiveScheme()) panel2.GetActiveScheme()->AddChild(c);
+    c->MoveToPanel(&Q());
+    if (mode == 0 && Q().GetActiveScheme()) Q().GetActiveScheme()->AddChild(c);
     return;
   }
   // Back: a control of the second panel's scheme or one left parentless there.
-  std::vector<TVexaControl*> there(panel2.Parentless().begin(), panel2.Parentless().end());
+  std::vector<TVexaControl*> there(Q().Parentless().begin(), Q().Parentless().end());
   const auto walk = [&](auto& self, TVexaControl& parent) -> void {
     for (int i = 0; i < parent.GetCount(); ++i) {
       there.push_back(parent.GetChild(i));
       self(self, *parent.GetChild(i));
     }
   };
-  for (int i = 0; i < panel2.Schemes().GetCount(); ++i) walk(walk, *panel2.Schemes().GetChild(i));
-  if (there.empty() || !panel.GetActiveScheme()) return;
+  for (int i = 0; i < Q().Schemes().GetCount(); ++i) walk(walk, *Q().Schemes().GetChild(i));
+  if (there.empty() || !P().GetActiveScheme()) return;
   TVexaControl* c = there[Index(e.a, there.size())];
-  if (mode == 2) c->MoveToPanel(&panel);
-  panel.GetActiveScheme()->AddChild(c);
+  if (mode == 2) c->MoveToPanel(&P());
+  P().GetActiveScheme()->AddChild(c);
 }
 
 // What another program put on the clipboard: a line of text or a small picture.
@@ -183,26 +218,26 @@ void TRun::ForeignPaste(const TEdit& e) {
     const std::string text = "pasted " + std::to_string(Index(e.b, 100));
     clipboard.SetItems({{clipboard::kTextUtf8Mime, std::vector<uint8_t>(text.begin(), text.end())}});
   }
-  panel.PasteFromClipboard();
+  P().PasteFromClipboard();
 }
 
 // The selection dragged as a copy, dropped on this panel or on the other one: the null
 // window plays the desktop.
 void TRun::DragCopy(const TEdit& e) {
-  panelwindow::TNullPanelWindow& target = e.a % 2 ? window2 : window;
+  panelwindow::TNullPanelWindow& target = e.a % 2 ? QW() : PW();
   const TPoint at{static_cast<int32_t>(Index(e.b, 400)), static_cast<int32_t>(Index(e.c, 300))};
-  window.dragScript = [&target, at](const panelwindow::TDragData& data, panelwindow::TDropAction) {
+  PW().dragScript = [&target, at](const panelwindow::TDragData& data, panelwindow::TDropAction) {
     target.DragOver(data, at, panelwindow::TDragState::Enter);
     return target.Drop(data, at, panelwindow::TDropAction::Copy);
   };
-  panel.DragSelection({static_cast<int32_t>(Index(e.d, 400)), static_cast<int32_t>(Index(e.d / 7, 300))}, false);
-  window.dragScript = nullptr;
+  P().DragSelection({static_cast<int32_t>(Index(e.d, 400)), static_cast<int32_t>(Index(e.d / 7, 300))}, false);
+  PW().dragScript = nullptr;
 }
 
 void TRun::AddControl(const TEdit& e) {
   const TVexaControlClass& cls = *kClasses[Index(e.a, kClassCount)];
   const int32_t size = 3000 + static_cast<int32_t>(Index(e.d, 8)) * 2000;
-  TVexaControl* c = panel.CreateControl(cls, e.b, e.c, size, size * 2 / 3);
+  TVexaControl* c = P().CreateControl(cls, e.b, e.c, size, size * 2 / 3);
   if (auto* curve = dynamic_cast<TVexaCurve*>(c)) SetPoints(*curve, e.d, e.b);
 }
 
@@ -311,59 +346,467 @@ void TRun::DeletePoints(TVexaCurve& curve, int32_t index, int32_t count) {
   }
 }
 
+// ---- The public operations beyond the editor's commands
+
+// Document values at the edges of what a document holds: none, negative, the 32-bit limits,
+// and ordinary ones.
+constexpr int32_t kEdgeValues[] = {0, -1, -6000, 2147483647, -2147483647 - 1, 1, 8000, 60000, 3000000};
+
+// Texts with what the document text must carry through: quotes, braces, line ends, and lines
+// that look like the text's own keywords.
+constexpr const char* kTexts[] = {"",         "plain",       "a \"quoted\" name", "{braced}", "}",
+                                  "{",        "two\r\nlines", "line\nend",         "end\r",    "'single'",
+                                  " padded ", "\"",          "object x: TVexaBox", "end",      "a = b"};
+
+// The numbers a property or sub-property is set to: the edges, and small ones that name the
+// items of an enumeration.
+int32_t NumberValue(int32_t which) {
+  const uint32_t i = Index(which, 2 * std::size(kValues));
+  return i < std::size(kValues) ? kValues[i] : static_cast<int32_t>(i - std::size(kValues)) - 1;
+}
+
+// Binary values: a picture stream holding a BMP, a bare PNG or BMP file, garbage, nothing,
+// and short blocks of the sizes points take.
+std::vector<uint8_t> BinaryValue(int32_t which) {
+  const canvas::Bitmap bitmap(4 + static_cast<int32_t>(Index(which / 8, 4)), 3, 0x204080);
+  switch (Index(which, 8)) {
+    case 0: {
+      std::vector<uint8_t> stream{7, 'T', 'B', 'i', 't', 'm', 'a', 'p'};
+      const std::vector<uint8_t> bmp = picture::WriteBmp(bitmap);
+      stream.insert(stream.end(), bmp.begin(), bmp.end());
+      return stream;
+    }
+    case 1: return picture::WritePng(bitmap);
+    case 2: return picture::WriteBmp(bitmap);
+    case 3: {
+      std::vector<uint8_t> garbage(37);
+      for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 89 + 7);
+      return garbage;
+    }
+    case 4: return {};
+    case 5: return std::vector<uint8_t>(16, 0x11);
+    case 6: {
+      std::vector<uint8_t> points(24);
+      for (size_t i = 0; i < points.size(); ++i) points[i] = static_cast<uint8_t>(i % 4 == 1 ? i * 3 : 0);
+      return points;
+    }
+    default: return {1, 'X', 0, 0};
+  }
+}
+
+PropValue ValueLike(TPropKind kind, const PropValue& current, int32_t which) {
+  if (kind == TPropKind::Binary) return PropValue::Bytes(BinaryValue(which));
+  if (kind == TPropKind::StringList) {
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < Index(which, 4); ++i) lines.emplace_back(kTexts[Index(which / 4 + i, std::size(kTexts))]);
+    return PropValue::StringArray(std::move(lines));
+  }
+  switch (current.GetKind()) {
+    case PropValue::Kind::Boolean: return PropValue::Boolean(which % 2 == 0 ? !current.ToBoolean() : which % 4 == 1);
+    case PropValue::Kind::String:
+      // Names of things, style sets, or a number.
+      switch (Index(which, 4)) {
+        case 0: return PropValue::String(kTexts[Index(which / 4, std::size(kTexts))]);
+        case 1: {
+          static constexpr const char* kStyles[] = {"[]", "[fsBold]", "[fsItalic,fsUnderline]",
+                                                    "[fsBold,fsItalic,fsUnderline,fsStrikeOut]", "[fsNone]", "fsBold"};
+          return PropValue::String(kStyles[Index(which / 4, std::size(kStyles))]);
+        }
+        default: return PropValue::String(std::to_string(NumberValue(which / 4)));
+      }
+    case PropValue::Kind::LongWord: return PropValue::LongWord(static_cast<uint32_t>(NumberValue(which)));
+    case PropValue::Kind::StringArray: return ValueLike(TPropKind::StringList, current, which);
+    case PropValue::Kind::Bytes: return PropValue::Bytes(BinaryValue(which));
+    default: return PropValue::Integer(NumberValue(which));
+  }
+}
+
+// One property set as the property list sets it: an item of an enumeration, a boolean turned,
+// a number or text, lines, a binary value, or one of its sub-properties (nested ones too).
+void SetThroughList(TCustomProp& prop, int32_t path, int32_t value) {
+  const int published = prop.PublishedCount();
+  if (prop.GetPropType("") == TPropKind::SubProperties && published > 0 && Index(path, 5) != 0) {
+    const int i = static_cast<int>(Index(path / 5, static_cast<size_t>(published)));
+    const TPublishedInfo info = prop.PublishedInfo(i);
+    if (info.kind == TPropKind::SubProperties) {
+      if (TCustomProp* nested = prop.PublishedObject(i)) SetThroughList(*nested, path / 5 / published, value);
+      return;
+    }
+    prop.SetPropValue(info.name, ValueLike(info.kind, prop.GetPropValue(info.name), value));
+    return;
+  }
+  std::vector<std::string> names;
+  prop.GetEnumList(names);
+  if (!names.empty()) {
+    prop.SetDisplayValue(names[Index(value, names.size())]);
+    return;
+  }
+  switch (prop.GetPropType("")) {
+    case TPropKind::StringList:
+    case TPropKind::Binary:
+      prop.SetPropValue("", ValueLike(prop.GetPropType(""), PropValue(), value));
+      return;
+    default:
+      break;
+  }
+  // Plain: the text the list shows, or a value of the kind the property gives.
+  if (value % 3 == 0) {
+    prop.SetDisplayValue(value % 2 ? kTexts[Index(value / 6, std::size(kTexts))] : std::to_string(NumberValue(value / 6)));
+  } else {
+    prop.SetPropValue("", ValueLike(TPropKind::Plain, prop.GetPropValue(""), value));
+  }
+}
+
+// Every object of the document that has properties: its controls, layers and schemes, the
+// roots of both, and the grid.
+void TRun::PropertyList(const TEdit& e) {
+  std::vector<TVexaControl*> objects = Controls();
+  for (int i = 0; i < P().Layers().GetCount(); ++i) objects.push_back(P().Layers().GetChild(i));
+  for (int i = 0; i < P().Schemes().GetCount(); ++i) objects.push_back(P().Schemes().GetChild(i));
+  objects.push_back(&P().Layers());
+  objects.push_back(&P().Schemes());
+  objects.push_back(&P().Grid());
+  TVexaControl& object = *objects[Index(e.a, objects.size())];
+  TPropList& list = object.Props();
+  if (list.Count() == 0) return;
+  SetThroughList(*list.PropByIndex(static_cast<int>(Index(e.b, static_cast<size_t>(list.Count())))), e.c, e.d);
+}
+
+// A box, an ellipse or an arc made into a curve beside it, the shape kept or deleted.
+void TRun::ShapeToCurve(const TEdit& e) {
+  TVexaControl* shape = Pick(e.a);
+  if (!shape) return;
+  TVexaControl* curve = shape->CreateCurveControl();
+  if (curve && e.b % 2) shape->Free();
+}
+
+// A group of a group: two controls grouped, the group grouped with a third; then the outer or
+// the inner one ungrouped, or the outer one moved or resized.
+void TRun::NestedGroup(const TEdit& e) {
+  P().UnselectAll();
+  P().SelectOne(Pick(e.a));
+  P().SelectOne(Pick(e.b));
+  auto* inner = dynamic_cast<TVexaControl*>(P().GroupSelection("TVexaGroup"));
+  if (!inner) return;
+  P().SelectOne(Pick(e.c));
+  auto* outer = dynamic_cast<TVexaControl*>(P().GroupSelection("TVexaGroup"));
+  if (!outer) return;
+  P().UnselectAll();
+  switch (Index(e.d, 4)) {
+    case 0:
+      P().SelectOne(outer);
+      P().UngroupSelection();
+      return;
+    case 1:
+      // The inner group is not in a scheme: it can't be selected, so it is taken out first.
+      if (inner->GetParent() == outer && outer->GetParent()) inner->SetParent(outer->GetParent());
+      P().SelectOne(inner);
+      P().UngroupSelection();
+      return;
+    case 2:
+      P().SelectOne(outer);
+      P().MoveSelection(1000 * (e.d % 7 - 3), 1000 * (e.d % 5 - 2));
+      return;
+    default:
+      P().SelectOne(outer);
+      P().ResizeSelection(1000 * (e.d % 9 - 4), 1000 * (e.d % 7 - 3), true, 1 + static_cast<int>(Index(e.d, 8)), false,
+                          e.d % 2 != 0);
+      return;
+  }
+}
+
+// A connector linked to a control, then the control moved, resized, turned or deleted.
+void TRun::LinkedTarget(const TEdit& e) {
+  auto* connector = PickOf<TVexaConnector>(e.a);
+  TVexaControl* target = Pick(e.b);
+  if (!connector || !target || target == connector || target->IsAncestorOf(connector)) return;
+  const TRect r = target->GetDocRect();
+  TLinkPointProp& end = e.c % 2 ? connector->LinkB() : connector->LinkA();
+  end.SetLinkedControl(target);
+  end.SetLinkPoint(Index(e.c / 2, 2) ? TPoint{r.right, Held((int64_t{r.top} + r.bottom) / 2)}
+                                     : TPoint{Held((int64_t{r.left} + r.right) / 2), r.top});
+  switch (Index(e.d, 4)) {
+    case 0:
+      target->SetLeft(Held(int64_t{target->GetLeft()} + 3000));
+      target->SetTop(Held(int64_t{target->GetTop()} - 2000));
+      return;
+    case 1:
+      target->SetWidth(Held(int64_t{target->GetWidth()} + 1000 * (e.d % 9 - 4)));
+      target->SetHeight(Held(int64_t{target->GetHeight()} + 4000));
+      return;
+    case 2: {
+      TRotateRec rec;
+      rec.x = Held((int64_t{r.left} + r.right) / 2);
+      rec.y = Held((int64_t{r.top} + r.bottom) / 2);
+      rec.angle = 90 * (1 + static_cast<int32_t>(Index(e.d / 4, 3)));
+      rec.mirror = (e.d / 16) % 2 != 0;
+      target->RotateAll(rec);
+      return;
+    }
+    default:
+      target->Free();
+      return;
+  }
+}
+
+// A clone's source resized, edited, moved to another layer or deleted.
+void TRun::CloneSourceEdit(const TEdit& e) {
+  auto* clone = PickOf<TVexaClone>(e.a);
+  if (!clone) return;
+  if (!clone->GetSource() || e.b % 5 == 4) clone->SetSource(Pick(e.c));
+  TVexaControl* source = clone->GetSource();
+  if (!source) return;
+  switch (Index(e.d, 4)) {
+    case 0:
+      source->SetWidth(Held(int64_t{source->GetWidth()} + 1000 * (e.c % 11 - 5)));
+      source->SetHeight(Held(int64_t{source->GetHeight()} + 3000));
+      return;
+    case 1:
+      if (!source->Props().Count()) return;
+      SetThroughList(*source->Props().PropByIndex(static_cast<int>(Index(e.c, static_cast<size_t>(source->Props().Count())))),
+                     e.d / 4, e.c);
+      return;
+    case 2:
+      source->SetLayer(PickLayer(e.c));
+      return;
+    default:
+      source->Free();
+      return;
+  }
+}
+
+// Schemes added, deleted, reordered, renamed, made the Default one and made active.
+void TRun::SchemeEdit(const TEdit& e) {
+  TVexaSchemes& schemes = P().Schemes();
+  const int count = schemes.GetCount();
+  auto* scheme = count ? schemes.GetScheme(static_cast<int>(Index(e.a, static_cast<size_t>(count)))) : nullptr;
+  switch (Index(e.b, 6)) {
+    case 0: {
+      auto* added = TVexaControl::New<TVexaScheme>(&P(), &schemes);
+      if (e.c % 2) added->SetDefault(true);
+      return;
+    }
+    case 1:
+      if (scheme) scheme->Free();
+      return;
+    case 2:
+      if (scheme) schemes.MoveChild(schemes.IndexOf(scheme), static_cast<int>(Index(e.c, static_cast<size_t>(count))));
+      return;
+    case 3:
+      if (scheme) scheme->SetName(kTexts[Index(e.c, std::size(kTexts))]);
+      return;
+    case 4:
+      if (scheme) scheme->SetDefault(e.c % 4 != 3);
+      return;
+    default:
+      if (scheme) P().SetActiveScheme(scheme);
+      return;
+  }
+}
+
+// The grid's sizes (none and negative too), colours, snapping and showing.
+void TRun::GridEdit(const TEdit& e) {
+  const int32_t v = kEdgeValues[Index(e.b, std::size(kEdgeValues))];
+  switch (Index(e.a, 7)) {
+    case 0: P().SetGridHorizSize(v); return;
+    case 1: P().SetGridVertSize(v); return;
+    case 2: P().SetGridColor(static_cast<canvas::TColor>(v)); return;
+    case 3: P().SetGridPixColor(static_cast<canvas::TColor>(v)); return;
+    case 4: P().SetSnapToGrid(e.b % 2 != 0); return;
+    case 5: P().SetSnapStyle(static_cast<uint8_t>(Index(e.b, 4))); return;
+    default: P().SetShowGrid(e.b % 2 != 0); return;
+  }
+}
+
+// The document's width, height and connector gap, ordinary or at the edges.
+void TRun::DocumentSize(const TEdit& e) {
+  const int32_t v = kEdgeValues[Index(e.b, std::size(kEdgeValues))];
+  switch (Index(e.a, 3)) {
+    case 0: P().SetDocWidth(v); return;
+    case 1: P().SetDocHeight(v); return;
+    default: P().SetConnectorsMinGap(v); return;
+  }
+}
+
+// What the text format must carry: names and lines with quotes, braces and line ends, and a
+// text's font style, pitch, charset, Grayed and PreciseJustify.
+void TRun::TextFormat(const TEdit& e) {
+  TVexaControl* c = Pick(e.a);
+  if (!c) return;
+  const char* text = kTexts[Index(e.c, std::size(kTexts))];
+  auto* t = dynamic_cast<TVexaText*>(c);
+  switch (Index(e.b, 8)) {
+    case 0:
+      c->SetName(text);
+      return;
+    case 1:
+      c->Hint().SetText(std::string(text) + "\r\n" + kTexts[Index(e.d, std::size(kTexts))]);
+      return;
+    case 2:
+      if (t) t->Text().SetText(std::string(text) + "\r\n" + kTexts[Index(e.d, std::size(kTexts))]);
+      return;
+    case 3:
+      if (t) t->Font().SetStyle({e.c % 2 != 0, (e.c / 2) % 2 != 0, (e.c / 4) % 2 != 0, (e.c / 8) % 2 != 0});
+      return;
+    case 4:
+      if (t) t->Font().SetPitch(static_cast<canvas::FontPitch>(Index(e.c, 3)));
+      return;
+    case 5:
+      if (t) t->Font().SetCharset(static_cast<uint8_t>(Index(e.c, 256)));
+      return;
+    case 6:
+      if (t) t->SetGrayed(!t->GetGrayed());
+      return;
+    default:
+      if (t) t->SetPreciseJustify(!t->GetPreciseJustify());
+      return;
+  }
+}
+
+// A point of a path, or a segment, dragged by the control's own operations.
+void TRun::PathMove(const TEdit& e) {
+  std::vector<TVexaControl*> paths;
+  for (TVexaControl* c : Controls()) {
+    if (c->GetPointsCount() > 0) paths.push_back(c);
+  }
+  if (paths.empty()) return;
+  TVexaControl& c = *paths[Index(e.a, paths.size())];
+  const int count = c.GetPointsCount();
+  const int index = static_cast<int>(Index(e.b, static_cast<size_t>(count)));
+  const TPoint delta{1000 * (e.c % 13 - 6), 1000 * ((e.c / 13) % 9 - 4)};
+  if (Index(e.d, 2) == 0) {
+    std::vector<uint8_t> selection(static_cast<size_t>(count), 0);
+    selection[static_cast<size_t>(index)] = 1;
+    if (e.d % 8 == 4 && count > 1) selection[static_cast<size_t>((index + 1) % count)] = 1;
+    c.MovePathPoint(index, delta, (e.d / 2) % 2 != 0, (e.d / 4) % 2 != 0, e.d % 16 < 8 ? &selection : nullptr);
+  } else {
+    const int last = std::min(index + 1 + static_cast<int>(Index(e.d / 2, 3)), count - 1);
+    c.MovePathSegment(index, last, static_cast<double>(Index(e.d / 8, 5)) / 4, delta);
+  }
+}
+
+// A control given a layer by SetLayer or by its Layer property's name, or a layer that holds
+// controls deleted.
+void TRun::LayerEdit(const TEdit& e) {
+  TVexaLayer* layer = PickLayer(e.c);
+  switch (Index(e.b, 3)) {
+    case 0:
+      if (TVexaControl* c = Pick(e.a)) c->SetLayer(e.d % 5 == 4 ? nullptr : layer);
+      return;
+    case 1:
+      if (TVexaControl* c = Pick(e.a); c && layer) {
+        if (TCustomProp* prop = c->Props().PropByName("Layer")) {
+          prop->SetDisplayValue(e.d % 5 == 4 ? kTexts[Index(e.d, std::size(kTexts))] : layer->GetName());
+        }
+      }
+      return;
+    default:
+      if (layer) layer->Free();
+      return;
+  }
+}
+
+// The selection copied in one document and pasted in the other, and the paste copied back.
+void TRun::CrossPaste(const TEdit& e) {
+  if (TVexaControl* c = Pick(e.a)) {
+    if (e.b % 2) P().UnselectAll();
+    P().SelectOne(c);
+  }
+  if (!P().CopyToClipboard()) return;
+  if (!Q().PasteFromClipboard(e.c % 2 != 0) || e.d % 2) return;
+  if (Q().CopyToClipboard()) P().PasteFromClipboard();
+}
+
+// Update brackets inside each other: a control's own, and a parent's around its child's.
+void TRun::NestedBracket(const TEdit& e) {
+  TVexaControl* c = Pick(e.a);
+  if (!c) return;
+  TVexaControl* outer = c->GetParent() && !c->GetParent()->IsCustomScheme() && e.d % 2 ? c->GetParent() : c;
+  TControlUpdate first(*outer);
+  outer->SetLeft(Held(int64_t{outer->GetLeft()} + 1000 * (e.b % 5)));
+  {
+    TControlUpdate second(*c);
+    c->SetWidth(Held(int64_t{c->GetWidth()} + 1000 * (e.c % 7 - 3)));
+    {
+      TControlUpdate third(*c);
+      c->SetTop(Held(int64_t{c->GetTop()} - 1000 * (e.c % 3)));
+    }
+    if (e.b % 3 == 0) SetThroughList(*c->Props().PropByIndex(static_cast<int>(Index(e.c, static_cast<size_t>(c->Props().Count())))), 0, e.b);
+  }
+  outer->SetHeight(Held(int64_t{outer->GetHeight()} + 1000 * (e.d % 4)));
+}
+
+// A control turned by Rotate, or its points by RotatePoints, about a point of its own.
+void TRun::RotateControl(const TEdit& e) {
+  TVexaControl* c = Pick(e.a);
+  if (!c) return;
+  const TRect r = c->GetDocRect();
+  TRotateRec rec;
+  rec.x = Held(int64_t{r.left} + (int64_t{r.right} - r.left) * Index(e.c, 3) / 2);
+  rec.y = Held(int64_t{r.top} + (int64_t{r.bottom} - r.top) * Index(e.c / 3, 3) / 2);
+  static constexpr int32_t kAngles[] = {90, 180, 270, -90, 0, 45, 30, 450};
+  rec.angle = kAngles[Index(e.b, std::size(kAngles))];
+  rec.mirror = (e.b / 8) % 2 != 0;
+  if (e.d % 2) {
+    c->RotatePoints(rec);
+  } else {
+    c->Rotate(rec);
+  }
+}
+
 void TRun::Apply(const TEdit& e) {
   switch (e.kind) {
     case TEditKind::AddControl:
       AddControl(e);
       return;
     case TEditKind::AddLayer: {
-      TVexaLayer* layer = panel.Layers().NewLayer();
-      if (e.a % 2) panel.SetActiveLayer(layer);
+      TVexaLayer* layer = P().Layers().NewLayer();
+      if (e.a % 2) P().SetActiveLayer(layer);
       return;
     }
     case TEditKind::AddScheme: {
-      auto* scheme = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
-      if (e.a % 2) panel.SetActiveScheme(scheme);
+      auto* scheme = TVexaControl::New<TVexaScheme>(&P(), &P().Schemes());
+      if (e.a % 2) P().SetActiveScheme(scheme);
       return;
     }
     case TEditKind::Select:
-      panel.UnselectAll();
+      P().UnselectAll();
       [[fallthrough]];
     case TEditKind::SelectAlso:
-      if (TVexaControl* c = Pick(e.a)) panel.SelectOne(c);
+      if (TVexaControl* c = Pick(e.a)) P().SelectOne(c);
       return;
     case TEditKind::SelectAll:
-      if (TVexaControl* scheme = panel.GetActiveScheme()) {
-        for (int i = 0; i < scheme->GetCount(); ++i) panel.SelectOne(scheme->GetChild(i));
+      if (TVexaControl* scheme = P().GetActiveScheme()) {
+        for (int i = 0; i < scheme->GetCount(); ++i) P().SelectOne(scheme->GetChild(i));
       }
       return;
     case TEditKind::MoveSelection:
-      panel.MoveSelection(e.a, e.b);
+      P().MoveSelection(e.a, e.b);
       return;
     case TEditKind::ResizeSelection:
-      if (panel.SelectedCount() == 0) return;
-      panel.ResizeSelection(e.b, e.c, true, 1 + static_cast<int>(Index(e.a, 8)), false, e.d % 2 != 0);
+      if (P().SelectedCount() == 0) return;
+      P().ResizeSelection(e.b, e.c, true, 1 + static_cast<int>(Index(e.a, 8)), false, e.d % 2 != 0);
       return;
     case TEditKind::RotateSelection: {
-      if (panel.SelectedCount() == 0) return;
-      const TRect r = panel.SelectionDocRect();
+      if (P().SelectedCount() == 0) return;
+      const TRect r = P().SelectionDocRect();
       TRotateRec rec;
       // In 64 bits: the selection may span more than half of the coordinate range.
       rec.x = Held(int64_t{r.left} + (int64_t{r.right} - r.left) / 2);
       rec.y = Held(int64_t{r.top} + (int64_t{r.bottom} - r.top) / 2);
       rec.angle = 90 * static_cast<int32_t>(Index(e.a, 4));
       rec.mirror = e.b % 2 != 0;
-      panel.RotateSelection(rec);
+      P().RotateSelection(rec);
       return;
     }
     case TEditKind::DeleteSelection:
-      panel.DeleteSelected();
+      P().DeleteSelected();
       return;
     case TEditKind::GroupSelection:
-      panel.GroupSelection("TVexaGroup");
+      P().GroupSelection("TVexaGroup");
       return;
     case TEditKind::UngroupSelection:
-      panel.UngroupSelection();
+      P().UngroupSelection();
       return;
     case TEditKind::Link: {
       auto* connector = PickOf<TVexaConnector>(e.a);
@@ -374,10 +817,10 @@ void TRun::Apply(const TEdit& e) {
       if (!connector || targets.empty()) return;
       TVexaControl* target = targets[Index(e.c, targets.size())];
       const TRect r = target->GetDocRect();
-      const TPoint sides[] = {{r.left, (r.top + r.bottom) / 2},
-                              {r.right, (r.top + r.bottom) / 2},
-                              {(r.left + r.right) / 2, r.top},
-                              {(r.left + r.right) / 2, r.bottom}};
+      // In 64 bits: the control may lie anywhere in the coordinate range.
+      const int32_t middleX = Held((int64_t{r.left} + r.right) / 2);
+      const int32_t middleY = Held((int64_t{r.top} + r.bottom) / 2);
+      const TPoint sides[] = {{r.left, middleY}, {r.right, middleY}, {middleX, r.top}, {middleX, r.bottom}};
       TLinkPointProp& end = e.b % 2 ? connector->LinkB() : connector->LinkA();
       end.SetLinkedControl(target);
       end.SetLinkPoint(sides[Index(e.d, 4)]);
@@ -403,16 +846,17 @@ void TRun::Apply(const TEdit& e) {
     case TEditKind::Reparent: {
       TVexaControl* c = Pick(e.a);
       std::vector<TVexaControl*> parents;
-      for (int i = 0; i < panel.Schemes().GetCount(); ++i) parents.push_back(panel.Schemes().GetChild(i));
+      for (int i = 0; i < P().Schemes().GetCount(); ++i) parents.push_back(P().Schemes().GetChild(i));
       for (TVexaControl* g : Controls()) {
         if (g->IsGroup()) parents.push_back(g);
       }
+      if (!c || parents.empty()) return;
       TVexaControl* parent = parents[Index(e.b, parents.size())];
-      if (c && parent != c && !c->IsAncestorOf(parent)) c->SetParent(parent);
+      if (parent != c && !c->IsAncestorOf(parent)) c->SetParent(parent);
       return;
     }
     case TEditKind::MoveToLayer:
-      if (TVexaControl* c = Pick(e.a)) c->SetLayer(panel.Layers().GetChild(Index(e.b, panel.Layers().GetCount())));
+      if (TVexaControl* c = Pick(e.a)) c->SetLayer(PickLayer(e.b));
       return;
     case TEditKind::SetPoints:
       if (auto* curve = PickOf<TVexaCurve>(e.a)) SetPoints(*curve, e.b, e.c);
@@ -432,17 +876,17 @@ void TRun::Apply(const TEdit& e) {
     case TEditKind::CutPaste:
       switch (Index(e.a, 3)) {
         case 0:
-          panel.CutToClipboard();
+          P().CutToClipboard();
           return;
         case 1:
-          if (panel.CopyToClipboard()) panel.PasteFromClipboard();
+          if (P().CopyToClipboard()) P().PasteFromClipboard();
           return;
         default:
-          if (panel.CutToClipboard()) panel.PasteFromClipboard();
+          if (P().CutToClipboard()) P().PasteFromClipboard();
           return;
       }
     case TEditKind::ActiveLayer:
-      panel.SetActiveLayer(panel.Layers().GetChild(Index(e.a, panel.Layers().GetCount())));
+      P().SetActiveLayer(PickLayer(e.a));
       return;
     case TEditKind::LockLayer:
       LockLayer(e);
@@ -455,6 +899,51 @@ void TRun::Apply(const TEdit& e) {
       return;
     case TEditKind::DragCopy:
       DragCopy(e);
+      return;
+    case TEditKind::SwitchPanel:
+      switched = !switched;
+      return;
+    case TEditKind::PropertyList:
+      PropertyList(e);
+      return;
+    case TEditKind::ShapeToCurve:
+      ShapeToCurve(e);
+      return;
+    case TEditKind::NestedGroup:
+      NestedGroup(e);
+      return;
+    case TEditKind::LinkedTarget:
+      LinkedTarget(e);
+      return;
+    case TEditKind::CloneSourceEdit:
+      CloneSourceEdit(e);
+      return;
+    case TEditKind::SchemeEdit:
+      SchemeEdit(e);
+      return;
+    case TEditKind::GridEdit:
+      GridEdit(e);
+      return;
+    case TEditKind::DocumentSize:
+      DocumentSize(e);
+      return;
+    case TEditKind::TextFormat:
+      TextFormat(e);
+      return;
+    case TEditKind::PathMove:
+      PathMove(e);
+      return;
+    case TEditKind::LayerEdit:
+      LayerEdit(e);
+      return;
+    case TEditKind::CrossPaste:
+      CrossPaste(e);
+      return;
+    case TEditKind::NestedBracket:
+      NestedBracket(e);
+      return;
+    case TEditKind::RotateControl:
+      RotateControl(e);
       return;
     case TEditKind::Count:
       return;
@@ -575,6 +1064,8 @@ std::string RunChecked(const TEditSequence& sequence) {
     }
   }
   run.panel.UnselectAll();
+  run.panel2.UnselectAll();
+  run.switched = false;
   TTrack tracks[] = {{run.panel, ""}, {run.panel2, "second"}};
   for (TTrack& track : tracks) {
     if (std::string broken = CheckReload(track.texts[0], track.Where(track.steps[0])); !broken.empty()) return broken;
@@ -664,6 +1155,17 @@ TEditKind DocumentsEdit(TRandom& rnd) {
   return kKinds[rnd.Below(static_cast<int32_t>(std::size(kKinds)))];
 }
 
+// The public operations beyond the editor's commands, the property list most often.
+TEditKind PublicEdit(TRandom& rnd) {
+  static constexpr TEditKind kKinds[] = {
+      TEditKind::SwitchPanel,   TEditKind::SwitchPanel,     TEditKind::PropertyList, TEditKind::PropertyList,
+      TEditKind::PropertyList,  TEditKind::PropertyList,    TEditKind::ShapeToCurve, TEditKind::NestedGroup,
+      TEditKind::LinkedTarget,  TEditKind::CloneSourceEdit, TEditKind::SchemeEdit,   TEditKind::GridEdit,
+      TEditKind::DocumentSize,  TEditKind::TextFormat,      TEditKind::PathMove,     TEditKind::PathMove,
+      TEditKind::LayerEdit,     TEditKind::CrossPaste,      TEditKind::NestedBracket, TEditKind::RotateControl};
+  return kKinds[rnd.Below(static_cast<int32_t>(std::size(kKinds)))];
+}
+
 }  // namespace
 
 std::string RunEditSequence(const TEditSequence& sequence) {
@@ -704,6 +1206,9 @@ TEditSequence RandomEditSequence(uint64_t seed, int length) {
       s.document.push_back(edit(TEditKind::Select, -1));
     }
     if (rnd.Below(6) == 0) s.document.push_back(edit(TEditKind::MoveToLayer, any(), any()));
+    // The second panel gets a document of its own, and locked layers come with the document.
+    if (rnd.Below(8) == 0) s.document.push_back(edit(TEditKind::SwitchPanel));
+    if (rnd.Below(12) == 0) s.document.push_back(edit(TEditKind::LockLayer, any(), any()));
   }
 
   const int edits = length > 0 ? length : rnd.Between(30, 40);
@@ -720,7 +1225,10 @@ TEditSequence RandomEditSequence(uint64_t seed, int length) {
         TEditKind::SetPointType,  TEditKind::SetPointType,    TEditKind::SetMixedPoints,  TEditKind::DeletePoints,
         TEditKind::SetPoints,     TEditKind::CutPaste,        TEditKind::AddControl,      TEditKind::AddLayer,
         TEditKind::ActiveLayer};
-    const TEditKind kind = rnd.Below(4) == 0 ? DocumentsEdit(rnd) : kWeighted[rnd.Below(static_cast<int32_t>(std::size(kWeighted)))];
+    const int32_t roll = rnd.Below(8);
+    const TEditKind kind = roll < 2   ? DocumentsEdit(rnd)
+                           : roll < 5 ? PublicEdit(rnd)
+                                      : kWeighted[rnd.Below(static_cast<int32_t>(std::size(kWeighted)))];
     switch (kind) {
       case TEditKind::MoveSelection:
         s.edits.push_back(edit(kind, 1000 * rnd.Between(-20, 20), 1000 * rnd.Between(-20, 20)));

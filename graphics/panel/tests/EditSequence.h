@@ -47,6 +47,26 @@ enum class TEditKind : uint8_t {
                   // back into this panel's scheme by MoveToPanel, or back by AddChild
   ForeignPaste,   // a: plain text when even, a picture when odd
   DragCopy,       // a: dropped on this panel when even, on the second one when odd; b/c: where
+  SwitchPanel,    // the edits after it work on the other panel (and the moves go the other way)
+  PropertyList,   // a: object (control, layer, scheme, either root, the grid), b: property,
+                  // c: sub-property, nested ones too (none when 0 mod 5), d: value
+  ShapeToCurve,   // a: shape, b: the shape deleted when odd
+  NestedGroup,    // a, b: grouped, c: grouped with that group; d: the outer or the inner
+                  // ungrouped, the outer moved or resized
+  LinkedTarget,   // a: connector, b: control linked, c: end and side; d: the control moved,
+                  // resized, turned or deleted
+  CloneSourceEdit,  // a: clone, b/c: a new source first when it has none or b is 4 mod 5;
+                    // d: the source resized, a property of it set, given a layer or deleted
+  SchemeEdit,     // a: scheme, b: added, deleted, moved, renamed, made Default, made active; c: how
+  GridEdit,       // a: size across or down, colours, snapping, snap style, showing; b: value
+  DocumentSize,   // a: width, height or connector gap; b: value, the edges included
+  TextFormat,     // a: control, b: name, hint lines, text lines, font style, pitch, charset,
+                  // Grayed, PreciseJustify; c/d: the value
+  PathMove,       // a: control with points, b: point, c: delta, d: MovePathPoint or MovePathSegment
+  LayerEdit,      // a: control, b: SetLayer, the Layer property by name, a layer deleted; c: layer
+  CrossPaste,     // a: control selected, copied, pasted in the other panel and (d even) back
+  NestedBracket,  // a: control, b/c/d: what the brackets inside each other change
+  RotateControl,  // a: control, b: angle and mirror, c: centre, d: Rotate or RotatePoints
   Count
 };
 
@@ -68,8 +88,9 @@ struct TEditSequence {
 TEditSequence RandomEditSequence(uint64_t seed, int edits = 0);
 
 // Runs the sequence on a fresh panel, with a second panel that controls move to and are
-// dropped on (both panels' texts and histories are checked); empty when every promise held, else what broke (its
-// first word names the kind of fault).
+// dropped on, and that SwitchPanel makes the one edited (both panels' texts and histories are
+// checked); empty when every promise held, else what broke (its first word names the kind of
+// fault).
 std::string RunEditSequence(const TEditSequence& sequence);
 
 // The shortest sequence found by dropping edits, dropping document parts and zeroing numbers

@@ -276,6 +276,35 @@ TEST_F(PanelDrag, ACancelledOrRefusedDropLosesNothing) {
   }
 }
 
+// A drop is dissolved through the selection, so a target where the dropped group could not be
+// selected refuses it: nothing is left there, and the source keeps everything.
+TEST_F(PanelDrag, ADropWhereItsGroupCouldNotBeSelectedIsRefused) {
+  const struct {
+    const char* what;
+    TVexaControl* unselectable;
+  } cases[] = {{"the scheme", target.Scheme()},
+               {"the layer", target.panel.GetActiveLayer()},
+               {"the schemes root", &target.panel.Schemes()}};
+  const std::string before = SaveText();
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    target.panel.PanelHistory().SetActive(false);
+    row.unselectable->SetSelectable(false);
+    target.panel.PanelHistory().SetActive(true);
+    const std::string targetBefore = TargetText();
+    Script({{&target.window, TDragState::Enter, {10, 10}}}, &target.window, {50, 50}, TDropAction::Copy);
+    panel.DragSelection({10, 10}, false);
+    EXPECT_EQ(before, SaveText());
+    EXPECT_EQ(targetBefore, TargetText());
+    EXPECT_EQ(targetBefore, test::Reloaded(TargetText()));
+    EXPECT_EQ(0, target.panel.PanelHistory().Count());
+    EXPECT_TRUE(target.panel.Parentless().empty());
+    target.panel.PanelHistory().SetActive(false);
+    row.unselectable->SetSelectable(true);
+    target.panel.PanelHistory().SetActive(true);
+  }
+}
+
 TEST_F(PanelDrag, APanelClosedWhileADragIsOverItGivesTheDragBack) {
   const std::string before = SaveText();
   auto closing = std::make_unique<test::PanelFixture>();

@@ -10,11 +10,13 @@
 #include "actions/PanelGroups.h"
 #include "connectors/VexaConnector.h"
 #include "document/Clone.h"
+#include "document/Grid.h"
 #include "document/Group.h"
 #include "document/ServiceControls.h"
 #include "panel/PanelHistory.h"
 #include "panel/tests/PanelFixture.h"
 #include "picture/Graphics.h"
+#include "props/PropValue.h"
 #include "shapes/VexaCurve.h"
 #include "shapes/VexaPicture.h"
 
@@ -664,6 +666,85 @@ TEST_F(PanelHistoryTest, UngroupingUndoesTheLayersOfAGroupInsideTheGroup) {
   ASSERT_TRUE(panel.SelectOne(outer));
   ExpectExactUndoRedo([&] { panel.UngroupSelection(); });
   EXPECT_EQ(panel.Layers().GetLayer(0), a->GetLayer());
+}
+
+// A control's ID set through its property list, between two other steps of the control: the
+// step finds the control by the ID it holds when undone and when redone, the steps around it
+// keep the IDs of their time, the text saved reads back as saved, and 0 (which a load would
+// replace with a fresh ID) leaves the ID as it was.
+TEST_F(PanelHistoryTest, AnIdSetThroughThePropertyListUndoesAndRedoesWithTheStepsAroundIt) {
+  const struct {
+    const char* what;
+    PropValue value;
+  } cases[] = {
+      {"a free ID", PropValue::LongWord(86)},
+      {"the ID of another control", PropValue::LongWord(static_cast<uint32_t>(b->GetId()))},
+      {"an ID above the signed range", PropValue::LongWord(4294960296u)},
+      {"no ID", PropValue::LongWord(0)},
+      {"no ID as text", PropValue::String("0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = SaveText();
+    const int done = history().ActionIndex();
+    const int32_t id = a->GetId();
+    a->SetWidth(a->GetWidth() + 1000);
+    a->Props().PropByName("ID")->SetPropValue("", c.value);
+    a->SetLeft(a->GetLeft() + 1000);
+    const std::string after = SaveText();
+    if (c.value.ToString() == "0") {
+      EXPECT_EQ(id, a->GetId());
+    }
+    EXPECT_NE(b->GetId(), a->GetId());
+    EXPECT_EQ(after, test::Reloaded(after));
+    const int steps = history().ActionIndex() - done;
+    ASSERT_EQ(3, steps);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Undo());
+      EXPECT_EQ(before, SaveText());
+      for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Redo());
+      EXPECT_EQ(after, SaveText());
+    }
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(history().Undo());
+  }
+}
+
+// The layers root and the grid are never written: an ID set through their property lists
+// would not read back, and the one they left would go to a new control that reads back into
+// the place the root takes again. They keep theirs, and no step is recorded.
+TEST_F(PanelHistoryTest, TheUnwrittenLayersRootAndGridKeepTheirIds) {
+  const struct {
+    const char* what;
+    TVexaControl* object;
+  } cases[] = {{"the layers root", &panel.Layers()}, {"the grid", &panel.Grid()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = c.object->GetId();
+    const int done = history().ActionIndex();
+    c.object->Props().PropByName("ID")->SetDisplayValue("2147483647");
+    EXPECT_EQ(id, c.object->GetId());
+    EXPECT_EQ(done, history().ActionIndex());
+    Box(Scheme(), {1000, 9000, 2000, 10000});
+    const std::string text = SaveText();
+    EXPECT_EQ(text, test::Reloaded(text));
+  }
+}
+
+// A scheme may refer to any scheme, itself too. Deleting the one that refers to itself and
+// undoing that brings it back with its reference; references to it from elsewhere are
+// cleared within the deletion and come back as well.
+TEST_F(PanelHistoryTest, ASchemeReferringToItselfComesBackWithItsReferenceWhenItsDeletionIsUndone) {
+  TVexaControl* other = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
+  for (const bool alsoFromABox : {false, true}) {
+    SCOPED_TRACE(alsoFromABox ? "and a box refers to it" : "alone");
+    const int start = history().ActionIndex();
+    TVexaControl* scheme = Scheme();
+    scheme->Props().PropByName("Reference")->SetDisplayValue(scheme->GetName());
+    ASSERT_EQ(scheme, scheme->GetReference());
+    if (alsoFromABox) Box(other, {0, 0, 1000, 1000})->SetReference(scheme);
+    ExpectExactUndoRedo([&] { scheme->Free(); });
+    while (history().ActionIndex() > start) ASSERT_TRUE(history().Undo());
+  }
 }
 
 }  // namespace

@@ -61,22 +61,27 @@ TEST(NullPanelWindow, PaintsTheBoxOfWhatWasInvalidatedWithinItsClientAreaOnce) {
       {{{5, 5, 5, 50}, {200, 10, 300, 20}}, false, {}},  // empty, or outside the client area
       {{{10, 10, 20, 20}}, true, {{0, 0, 100, 80}}},
   };
-  for (const Case& c : cases) {
-    TNullPanelWindow window(100, 80);
-    Events events;
-    window.SetEvents(&events);
-    for (const TRect& r : c.invalid) window.Invalidate(r);
-    if (c.all) window.InvalidateAll();
-    EXPECT_EQ(window.PaintPending() > 0, !c.painted.empty());
-    EXPECT_EQ(window.PaintPending(), 0u) << "painted twice";
-    ASSERT_EQ(events.painted.size(), c.painted.size());
-    for (size_t i = 0; i < c.painted.size(); ++i) {
-      EXPECT_EQ(events.painted[i].left, c.painted[i].left);
-      EXPECT_EQ(events.painted[i].top, c.painted[i].top);
-      EXPECT_EQ(events.painted[i].right, c.painted[i].right);
-      EXPECT_EQ(events.painted[i].bottom, c.painted[i].bottom);
+  // Without the record the window paints the same: only the list of rectangles is dropped.
+  for (const bool keep : {true, false}) {
+    for (const Case& c : cases) {
+      TNullPanelWindow window(100, 80);
+      window.keepInvalidated = keep;
+      Events events;
+      window.SetEvents(&events);
+      for (const TRect& r : c.invalid) window.Invalidate(r);
+      if (c.all) window.InvalidateAll();
+      EXPECT_EQ(window.PaintPending() > 0, !c.painted.empty());
+      EXPECT_EQ(window.PaintPending(), 0u) << "painted twice";
+      ASSERT_EQ(events.painted.size(), c.painted.size());
+      for (size_t i = 0; i < c.painted.size(); ++i) {
+        EXPECT_EQ(events.painted[i].left, c.painted[i].left);
+        EXPECT_EQ(events.painted[i].top, c.painted[i].top);
+        EXPECT_EQ(events.painted[i].right, c.painted[i].right);
+        EXPECT_EQ(events.painted[i].bottom, c.painted[i].bottom);
+      }
+      EXPECT_EQ(window.invalidated.size(), keep ? c.invalid.size() : 0u)
+          << (keep ? "the record of invalidations is kept" : "the record of invalidations is dropped");
     }
-    EXPECT_EQ(window.invalidated.size(), c.invalid.size()) << "the record of invalidations is kept";
   }
 }
 
