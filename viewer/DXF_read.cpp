@@ -341,14 +341,16 @@ bool DXF_Reader::ReadTables() {
 }
 
 // Each LAYER entry makes one layer from its own name (code 2) and colour (code 62), wherever
-// they stand in the entry; entries are kept in table order, duplicates included.
+// they stand in the entry; layers are kept in table order. An entry repeating a name is the
+// layer already made, first colour kept: records are filed under the first layer of a name, so
+// a second one would stay empty, and a save taking the blocks from it would lose them.
 bool DXF_Reader::ReadLayerTable() {
   bool inEntry = false;
   std::string name;
   bool named = false;
   int32_t colour = 0;
   auto finishEntry = [&] {
-    if (inEntry && named) {
+    if (inEntry && named && LayerIndex(name) < 0) {
       auto layer = std::make_unique<DXF_Layer>(name);
       layer->SetColour(colour);
       layerIndex_.emplace(name, layers_.size());

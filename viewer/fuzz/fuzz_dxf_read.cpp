@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a DXF file, answering every prompt with OK, then draws and
 // describes what was read, saves it with the groups its entities kept and reads the saved
-// text again.
+// text again, which must hold every block read.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -11,6 +11,18 @@
 
 using namespace pv::viewer;
 using pv::viewer::fuzz::ClampedProjection;
+
+static size_t BlockCount(const DXF_Object& drawing) {
+  size_t count = 0;
+  for (int i = 0; i < drawing.LayerCount(); ++i) {
+    const DXF_Layer* layer = drawing.Layer(static_cast<size_t>(i));
+    for (int j = 0; j < layer->ListCount(); ++j) {
+      const Entity_List* list = layer->List(static_cast<size_t>(j));
+      if (list->Name() == "Block_") count += list->Count();
+    }
+  }
+  return count;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::unique_ptr<DXF_Object> read = fuzz::ReadDrawing(std::string(reinterpret_cast<const char*>(data), size));
@@ -35,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream saved;
   DXF_Writer writer(saved, LayerViews(drawing), drawing.CodePage());
   writer.WriteDxfFile();
-  (void)fuzz::ReadDrawing(saved.str());
+  // A save loses no block that was read.
+  if (BlockCount(*fuzz::ReadDrawing(saved.str())) < BlockCount(drawing)) __builtin_trap();
   return 0;
 }

@@ -344,7 +344,7 @@ class SavedDxf : public EzdxfTest {
 // the writer drops or rewrites it.
 TEST_F(SavedDxf, KeepsWhatTheViewDoesNotUse) {
   for (const char* kind : {"polyline_planes", "polyline_arcs", "polyline_spline", "text_placement", "thickness",
-                           "insert_space"}) {
+                           "insert_space", "repeated_layer"}) {
     const fs::path original = dir_ / (std::string(kind) + ".dxf");
     std::string out;
     ASSERT_TRUE(test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "make_save_fixture.py") + " " + kind + " " +

@@ -183,6 +183,48 @@ TEST(DXF_Writer, ReadingBackGivesTheSameRecordsWithTheLayersReversed) {
   EXPECT_EQ(Written(LayerViews(*second->drawing)).size(), once.size());
 }
 
+// A layer table naming "0" (and another layer) twice, with a block and an insert of it: the
+// entries are one layer each, coloured by their first entry, and a save keeps the block.
+TEST(DXF_Writer, ALayerNamedTwiceInTheTableKeepsItsBlocksOnSave) {
+  const std::string text = Dxf({
+      "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER",
+      "0", "LAYER", "2", "0", "62", "7",
+      "0", "LAYER", "2", "WALLS", "62", "1",
+      "0", "LAYER", "2", "0", "62", "3",
+      "0", "LAYER", "2", "WALLS", "62", "5",
+      "0", "ENDTAB", "0", "ENDSEC",
+      "0", "SECTION", "2", "BLOCKS",
+      "0", "BLOCK", "8", "0", "2", "DOOR", "10", "0.0", "20", "0.0", "30", "0.0",
+      "0", "LINE", "8", "0", "10", "0.0", "20", "0.0", "30", "0.0", "11", "1.0", "21", "0.0", "31", "0.0",
+      "0", "ENDBLK", "8", "0",
+      "0", "ENDSEC",
+      "0", "SECTION", "2", "ENTITIES",
+      "0", "INSERT", "8", "0", "2", "DOOR", "10", "10.0", "20", "0.0", "30", "0.0",
+      "0", "LINE", "8", "WALLS", "10", "0.0", "20", "5.0", "30", "0.0", "11", "4.0", "21", "5.0", "31", "0.0",
+      "0", "ENDSEC", "0", "EOF"});
+  auto first = ReadDxfText(text);
+  ASSERT_TRUE(first->prompts.errors.empty());
+  EXPECT_EQ(first->drawing->LayerCount(), 2);
+  EXPECT_EQ(first->Layer("0")->Colour(), 7);
+  EXPECT_EQ(first->Layer("WALLS")->Colour(), 1);
+  EXPECT_EQ(first->Entity<Line_>("WALLS", "Line_", 0)->ColorIndex(), 1);
+
+  auto second = ReadDxfText(Written(LayerViews(*first->drawing)));
+  EXPECT_TRUE(second->prompts.warnings.empty()) << second->prompts.warnings.front();
+  EXPECT_EQ(second->drawing->LayerCount(), 2);
+  DXF_Layer* zero = second->Layer("0");
+  ASSERT_NE(zero, nullptr);
+  ASSERT_EQ(zero->ListByName("Block_")->Count(), 1u);
+  ASSERT_EQ(zero->ListByName("Insert_")->Count(), 1u);
+  EXPECT_EQ(second->Entity<Block_>("0", "Block_", 0)->Entities().size(), 1u);
+  auto* insert = second->Entity<Insert_>("0", "Insert_", 0);
+  canvas::RecordingCanvas c;
+  insert->Draw(c, nullptr, test::UnitMap, nullptr);
+  EXPECT_EQ(c.Count(canvas::CanvasOp::LineTo), 1u);
+  EXPECT_EQ(zero->Colour(), 7);
+  EXPECT_EQ(second->Entity<Line_>("WALLS", "Line_", 0)->ColorIndex(), 1);
+}
+
 TEST(DXF_Writer, ASolidKeepsItsExtrusionAndAFaceWritesNone) {
   auto first = ReadDxfText(Dxf({"0", "SECTION", "2", "ENTITIES",
                                 "0", "SOLID", "8", "K", "10", "1", "20", "1", "11", "3", "21", "1", "12", "1", "22",

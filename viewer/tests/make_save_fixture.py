@@ -12,6 +12,8 @@ use it. One fixture per kind:
                      of lines and points
   insert_space       an insert with a zero scale, an arrayed insert, paper space, block
                      contents on their own layers
+  repeated_layer     a layer table naming "0" and another layer twice (other colours the
+                     second time), with blocks and inserts of them
 
 Usage: make_save_fixture.py KIND OUT.dxf
 """
@@ -100,14 +102,40 @@ def insert_space(doc, msp):
     paper.add_text("Sheet 1", dxfattribs={"layer": "FRAME", "insert": (10, 10), "height": 5})
 
 
+def repeated_layer(doc, msp):
+    doc.layers.add("WALLS", color=1)
+    door = doc.blocks.new("DOOR")
+    door.add_line((0, 0), (1, 0))
+    door.add_circle((0, 0), 0.5, dxfattribs={"layer": "WALLS"})
+    window = doc.blocks.new("WINDOW")
+    window.add_line((0, 0), (0, 2))
+    msp.add_blockref("DOOR", (10, 0))
+    msp.add_blockref("WINDOW", (20, 0), dxfattribs={"layer": "WALLS"})
+    msp.add_line((0, 5), (4, 5), dxfattribs={"layer": "WALLS"})
+
+    # ezdxf keeps one entry per name, so the repeated entries are written into its text.
+    def repeat_entries(text):
+        end = text.index("ENDTAB", text.index("LAYER\n 70\n"))
+        end = text.rindex("  0\n", 0, end)
+        repeated = "".join("  0\nLAYER\n  2\n%s\n 70\n0\n 62\n%d\n  6\nContinuous\n" % entry
+                           for entry in (("0", 3), ("WALLS", 5)))
+        return text[:end] + repeated + text[end:]
+    return repeat_entries
+
+
 KINDS = {f.__name__: f for f in (polyline_planes, polyline_arcs, polyline_spline, text_placement, thickness,
-                                 insert_space)}
+                                 insert_space, repeated_layer)}
 
 
 def main(kind, path):
     doc = ezdxf.new("R12")
-    KINDS[kind](doc, doc.modelspace())
+    edit = KINDS[kind](doc, doc.modelspace())
     doc.saveas(path)
+    if edit:
+        with open(path, encoding="ascii", newline="") as f:
+            text = f.read()
+        with open(path, "w", encoding="ascii", newline="") as f:
+            f.write(edit(text))
 
 
 if __name__ == "__main__":
