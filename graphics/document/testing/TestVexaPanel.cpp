@@ -1,6 +1,7 @@
 #include "document/testing/TestVexaPanel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "actions/CreateDestroyGroups.h"
 #include "actions/GroupActions.h"
@@ -94,7 +95,9 @@ bool TTestVexaPanel::IsGroup(const IDocControl& c) const { return static_cast<co
 void TTestVexaPanel::ClearDocument() {
   selection_.clear();
   while (!parentless_.empty()) parentless_.back()->Free();
+  activeScheme_ = nullptr;
   schemes_->ClearChildren();
+  activeLayer_ = nullptr;
   layers_->ClearChildren();
 }
 
@@ -156,10 +159,30 @@ void TTestVexaPanel::UngroupSelection() {
   selection_ = members;
 }
 
+int TTestVexaPanel::EndLoading() {
+  if (loading_ == 0) return 0;
+  if (loading_ == 1) {
+    const std::vector<TVexaControl*> loaded = std::exchange(loaded_, {});
+    loadedSet_.clear();
+    history_.DisableRecording();
+    for (TVexaControl* c : loaded) {
+      const TCustomProp* id = c->Props().PropByName("ID");
+      if (c->GetID() == 0 && !(id && id->HasFlag(pfReadOnly))) c->SetID(AssignControlId(*c, 0));
+    }
+    history_.EnableRecording();
+    for (TVexaControl* c : loaded) c->LoadEnding();
+  }
+  return --loading_;
+}
+
 uint32_t TTestVexaPanel::CheckControlId(TVexaControl& control, uint32_t oldId, uint32_t newId) {
+  if (FindControl(static_cast<int32_t>(newId)) == &control) return newId;
   ReleaseControlId(control, oldId);
+  // 0 is no ID: a load gives one at its end, as the real panel's does. Outside a load this panel
+  // hands one out at once, standing in for the real panel's drop, which gives them there.
+  if (newId == 0 && loading_ > 0) return 0;
   const uint32_t assigned = AssignControlId(control, newId);
-  control.Props().AddIdMapping(static_cast<int32_t>(newId), static_cast<int32_t>(assigned));
+  if (assigned != newId) control.Props().AddIdMapping(static_cast<int32_t>(newId), static_cast<int32_t>(assigned));
   return assigned;
 }
 
@@ -209,6 +232,8 @@ void TTestVexaPanel::SelectControl(TVexaControl& control, bool select) {
 
 void TTestVexaPanel::ControlNotify(TVexaControl& control, TVexaNotify notify) {
   notifications.emplace_back(&control, notify);
+  if (notify == TVexaNotify::fnCreated && loading_ > 0 && loadedSet_.insert(&control).second) loaded_.push_back(&control);
+  if (notify == TVexaNotify::fnDestroyed && loadedSet_.erase(&control) > 0) std::erase(loaded_, &control);
 }
 
 TRect TTestVexaPanel::DocToPixelRect(const TRect& r) const {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,9 @@ class TTestVexaPanel : public IVexaPanel {
   THistory& History() override { return history_; }
   TPropRefList& RefList() override { return refs_; }
   int BeginLoading() override { return ++loading_; }
-  int EndLoading() override { return --loading_; }
+  // As the real panel's: the outermost end gives the controls the load made without an ID
+  // theirs, in creation order, and lets each of them finish its load.
+  int EndLoading() override;
   bool HasControlClasses() const override { return true; }
   IDocControl* CreateControl(std::string_view className, IDocControl* parent) override;
   void FreeControl(IDocControl* control) override { AsVexa(control)->Free(); }
@@ -146,6 +149,9 @@ class TTestVexaPanel : public IVexaPanel {
   // Every control with an ID, so that loading resolves links without walking the tree.
   std::unordered_map<uint32_t, TVexaControl*> byId_;
   std::vector<IDocControl*> selection_;
+  // The controls made while loading, in creation order.
+  std::vector<TVexaControl*> loaded_;
+  std::unordered_set<TVexaControl*> loadedSet_;
   int32_t docWidth_ = 800000;
   int32_t docHeight_ = 600000;
   int32_t minGap_ = TVexaSchemes::kDefaultMinGap;
