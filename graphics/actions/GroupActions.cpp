@@ -153,9 +153,7 @@ void TGroupUngroupHistoryAction::Reungroup() {
   if (!panel_) return;
   IDocControl* group = panel_->FindControl(SourceId);
   if (!group) return;
-  panel_->UnselectAll();
-  panel_->Select(*group);
-  panel_->UngroupSelection();
+  panel_->UngroupControl(*group);
   RestoreMemberPlaces();
   if (ungroupedKnown_) RestoreLayers(layersUngrouped_);
 }

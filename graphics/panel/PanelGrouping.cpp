@@ -231,17 +231,39 @@ void TVexaPanel::UngroupSelection() {
   for (TVexaControl* c : selection_) {
     if (c->IsGroup() && (history_->Replaying() || !c->OnLockedLayer())) groups.push_back(c);
   }
+  UngroupControls(groups);
+}
+
+// Undo of grouping dissolves the group it made even where the group can't be selected (the
+// document, its scheme or its layer not selectable), which the selection would refuse.
+void TVexaPanel::UngroupControl(IDocControl& group) {
+  TVexaControl* control = AsVexa(&group);
+  if (!control || !control->IsGroup()) return;
+  BeginSelectionUpdate(false);
+  try {
+    UnselectAll();
+  } catch (...) {
+    EndSelectionUpdate(false);
+    throw;
+  }
+  EndSelectionUpdate(false);
+  UngroupControls({control});
+}
+
+void TVexaPanel::UngroupControls(const std::vector<TVexaControl*>& groups) {
   BeginSelectionUpdate(false, &TPanelUngroupControlsHistoryGroup::ClassInfo);
   try {
     for (TVexaControl* group : groups) {
+      // A group that stays (no parent, or no layer for its members to go on) records no step:
+      // undo would make a second group of the members it still holds.
+      TVexaControl* parent = group->GetParent();
+      TVexaControl* layer = group->GetLayer();
+      if (!parent || !layer || parent->IndexOf(group) < 0) continue;
       ReleaseLinksTo(*this, *group);
       {
         THistoryRecording recording(*history_, TControlUngroupHistoryAction::ClassInfo, group);
         recording.End();
       }
-      TVexaControl* parent = group->GetParent();
-      TVexaControl* layer = group->GetLayer();
-      if (!parent || !layer || parent->IndexOf(group) < 0) continue;
       TGeometryBefore geometry(*this);
       history_->DisableRecording();
       try {

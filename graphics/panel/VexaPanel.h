@@ -498,6 +498,7 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
   std::vector<IDocControl*> Selection() const override { return {selection_.begin(), selection_.end()}; }
   IDocControl* GroupSelection(std::string_view groupClass) override;
   void UngroupSelection() override;
+  void UngroupControl(IDocControl& group) override;
   IDocControl* RegroupControls(std::string_view groupClass, IDocControl& parent, IDocControl* layer,
                                const std::vector<IDocControl*>& members, const TRect& rect) override;
   void SetControlId(IDocControl& control, int32_t id) override;
@@ -558,6 +559,8 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
 
  private:
   friend class TVexaPaintList;
+  // Dissolves the groups, each one a step of the ungrouping.
+  void UngroupControls(const std::vector<TVexaControl*>& groups);
   void WindowResized() override;
   void WindowScrolled(panelwindow::TScrollBarKind bar) override;
   void Repaint() { window_.InvalidateAll(); }

@@ -107,6 +107,9 @@ class IDocPanel : public TVexaObject {
   // selection, for panels that have nothing closer.
   virtual IDocControl* RegroupControls(std::string_view groupClass, IDocControl& parent, IDocControl* layer,
                                        const std::vector<IDocControl*>& members, const TRect& rect);
+  // Dissolves a group that a history step recorded, whether or not it may be selected now.
+  // This one goes through the selection, for panels that have nothing closer.
+  virtual void UngroupControl(IDocControl& group);
   // Gives the control an ID through the panel's ID check (a refused ID gets a new one).
   virtual void SetControlId(IDocControl& control, int32_t id) = 0;
   // A control was read from text outside a document load (paste, drop): record its creation.

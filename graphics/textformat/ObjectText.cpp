@@ -27,6 +27,12 @@ IDocControl* IDocPanel::RegroupControls(std::string_view groupClass, IDocControl
   return GroupSelection(groupClass);
 }
 
+void IDocPanel::UngroupControl(IDocControl& group) {
+  UnselectAll();
+  Select(group);
+  UngroupSelection();
+}
+
 std::string NameText(std::string_view name) {
   bool coded = !name.empty() && (name.front() == ' ' || name.back() == ' ' || name.front() == '\'');
   for (char c : name) {

@@ -847,5 +847,43 @@ TEST(PanelEditSequences, ResizingACloneLeftOnePixelAtTheOriginUndoesToThatPixel)
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// A group left without a layer (the layer deleted) stays when it is ungrouped: no step is
+// recorded for it, or undo would make a second group of the members it still holds.
+TEST(PanelEditSequences, UngroupingAGroupWithoutALayerLeavesNoStepBehind) {
+  const TEditSequence sequence{
+      {{TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::SelectAlso, 0, 0, 0, 0},
+       {TEditKind::SelectAlso, 103, 0, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0}},
+      {{TEditKind::SwitchPanel, 0, 0, 0, 0},
+       {TEditKind::MoveToPanel, 0, 322, 0, 0},
+       {TEditKind::LayerEdit, 0, 269, 0, 0},
+       {TEditKind::MoveToPanel, 449, 330, 0, 0},
+       {TEditKind::NestedGroup, 0, 0, 0, 0},
+       {TEditKind::UngroupSelection, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
+// In a document that can't be selected the new group is not selected either; undo dissolves
+// it all the same, and redo makes it again.
+TEST(PanelEditSequences, GroupingInADocumentThatCantBeSelectedUndoesAndRedoes) {
+  const TEditSequence sequence{
+      {{TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::AddControl, 0, 0, 0, 0},
+       {TEditKind::Select, 0, 0, 0, 0},
+       {TEditKind::SelectAlso, 955, 0, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0}},
+      {{TEditKind::SelectAll, 0, 0, 0, 0},
+       {TEditKind::MoveToPanel, 0, 0, 0, 0},
+       {TEditKind::PropertyList, 970, 331, 0, 0},
+       {TEditKind::GroupSelection, 0, 0, 0, 0}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
