@@ -3,6 +3,7 @@
 #include "controls/VexaControl.h"
 #include "controls/VexaPanel.h"
 #include "history/History.h"
+#include "winmath/WinMath.h"
 
 namespace pv::graphics {
 
@@ -53,9 +54,10 @@ void TVexaDragObject::DropAt(IVexaPanel& panel, int32_t x, int32_t y) {
   if (TVexaControl* scheme = panel.GetActiveScheme()) scheme->AddChild(control_);
   control_->SetLayerControl(panel.GetActiveLayer());
   const TPoint doc = panel.PixelToDocPoint({x, y});
+  // A grab taken far out in the coordinate range would carry the corner past its end.
   control_->BeginUpdate();
-  control_->SetLeft(doc.x - grab_.x);
-  control_->SetTop(doc.y - grab_.y);
+  control_->SetLeft(winmath::ClampToInt32(int64_t{doc.x} - grab_.x));
+  control_->SetTop(winmath::ClampToInt32(int64_t{doc.y} - grab_.y));
   control_->EndUpdate();
 }
 

@@ -53,6 +53,34 @@ TEST(DragObject, CarriesAControlIntoAnotherPanel) {
   EXPECT_EQ(to.History().Count(), 0);
 }
 
+// A control grabbed at the far ends of the coordinate range drops with its corner held inside
+// the range instead of summing past it.
+TEST(DragObject, AGrabAtTheEndsOfTheRangeDropsInsideIt) {
+  const struct {
+    TPoint grab;
+    int32_t left, top;
+  } cases[] = {
+      {{-2147446647, 0}, INT32_MAX, 50000},
+      {{0, -2147446647}, 100000, INT32_MAX},
+      {{2147446647, 2147446647}, 100000 - 2147446647, 50000 - 2147446647},
+  };
+  for (const auto& k : cases) {
+    TTestVexaPanel from;
+    TTestVexaPanel to;
+    from.NewDocument();
+    to.NewDocument();
+    TVexaControl* c = TVexaControl::New<TVexaControl>(&from, from.GetActiveScheme(), from.GetActiveLayer());
+    c->SetDocRect({5000, 5000, 15000, 15000});
+    {
+      TVexaDragObject drag(*c, k.grab, &from);
+      drag.PrepareForDrag(to);
+      drag.DropAt(to, 100, 50);
+    }
+    EXPECT_EQ(c->GetLeft(), k.left) << k.grab.x;
+    EXPECT_EQ(c->GetTop(), k.top) << k.grab.y;
+  }
+}
+
 TEST(DragObject, AControlNeverDroppedGoesWithTheDrag) {
   TTestVexaPanel from;
   TTestVexaPanel to;
