@@ -464,6 +464,25 @@ void TVexaControl::TakeSizeMoveSnapshot() {
   }
 }
 
+bool TVexaControl::DescendantsLeftSnapshot() {
+  if (!HasSizeMoveSnapshot()) return false;
+  std::unordered_set<const TVexaControl*> alive;
+  TPassControlRec pass;
+  pass.PassFirst(this);
+  for (TVexaControl* c = pass.PassNext(); c; c = pass.PassNext()) alive.insert(c);
+  for (const TSizeMoveSnapshot& entry : extras_->sizeMoveSnapshot) {
+    const TVexaControl* c = entry.control;
+    if (!alive.count(c)) continue;
+    if (c->GetDocRect() != entry.rect) return true;
+    if (!c->HasPoints()) continue;
+    std::vector<TPoint> points;
+    std::vector<uint8_t> types;
+    c->GetPointsEx(points, types);
+    if (points != entry.points || types != entry.types) return true;
+  }
+  return false;
+}
+
 void TVexaControl::RecordDescendantSizeMoves(THistory& history) {
   std::unordered_set<TVexaControl*> alive;
   TPassControlRec pass;
@@ -522,6 +541,10 @@ bool TVexaControl::EndUpdate() {
     if (pendingRect_) {
       pendingRect_ = false;
       Notify(TVexaNotify::fnRect);
+    } else if (owner_ && DescendantsLeftSnapshot()) {
+      // A child resized inside this bracket, within this control's rectangle, left its own
+      // step to this one: the rectangle staying put must not lose it.
+      RecordSizeChange();
     }
     if (extras_) extras_->sizeMoveSnapshot.clear();
     if (pendingLinkPoints_) {

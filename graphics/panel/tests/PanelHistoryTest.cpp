@@ -373,6 +373,36 @@ TEST_F(PanelHistoryTest, AGroupsBracketUndoesItsChildrenWhenItsCloneRefitsTheOut
   });
 }
 
+// A member changed in a bracket of its own inside the group's bracket, without the group's
+// rectangle moving: the group's step is the only one there is, and a rectangle that stayed
+// must not leave it out. Narrowed, lowered, or both in brackets nested in each other.
+TEST_F(PanelHistoryTest, AMemberChangedInsideTheGroupsBracketUndoesWhenTheGroupStaysPut) {
+  auto* group = TVexaControl::New<TVexaGroup>(&panel, Scheme(), panel.GetActiveLayer());
+  TVexaControl* small = Box(group, {0, 5000, 9000, 10000}, "small");
+  Box(group, {79000, 0, 96000, 11333}, "wide");
+  history().Clear();
+  const std::vector<std::pair<const char*, std::function<void()>>> cases{
+      {"narrowed", [&] { small->SetWidth(small->GetWidth() - 1000); }},
+      {"raised", [&] { small->SetTop(small->GetTop() - 1000); }},
+      {"nested",
+       [&] {
+         small->SetWidth(small->GetWidth() + 2000);
+         TControlUpdate third(*small);
+         small->SetTop(small->GetTop() - 2000);
+       }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    const TRect groupRect = group->GetDocRect();
+    ExpectExactUndoRedo([&] {
+      TControlUpdate first(*group);
+      TControlUpdate second(*small);
+      change();
+    });
+    EXPECT_EQ(groupRect, group->GetDocRect());
+  }
+}
+
 // A clone that comes into its own source, itself or inside a group, shows it no more, as a
 // reload would find it; the step that moved it gives the source back on undo.
 TEST_F(PanelHistoryTest, ACloneMovedIntoItsSourceLosesItInOneStep) {
