@@ -41,6 +41,17 @@ void ReleaseLinksAcross(IVexaPanel& panel, TVexaControl& moved) {
   for (TLinkProp* link : cut) link->SetLinkedControl(nullptr);
 }
 
+// The moved subtree's scheme references, once it stands in its new panel: each takes that
+// panel's scheme of the same name, unless it names a scheme that moved along.
+void FollowSchemeRefsToPanel(TVexaControl& moved) {
+  const auto inside = [&](const TVexaControl* c) { return c == &moved || moved.IsAncestorOf(c); };
+  const auto follow = [&](auto& self, TVexaControl& c) -> void {
+    c.ReferenceProp().FollowToPanel(inside);
+    for (int i = 0; i < c.GetCount(); ++i) self(self, *c.GetChild(i));
+  };
+  follow(follow, moved);
+}
+
 }  // namespace
 
 // --- children
@@ -100,7 +111,10 @@ int TVexaControl::AddChild(TVexaControl* control) {
   TVexaControl* oldParent = control->parent_;
   if (oldParent) oldParent->ExtractChild(control);
   if (control->owner_) control->owner_->RemoveParentless(*control);
-  if (changesPanel) control->ChangePanel(owner_);
+  if (changesPanel) {
+    control->ChangePanel(owner_);
+    FollowSchemeRefsToPanel(*control);
+  }
   children_.push_back(control);
   control->parent_ = this;
   control->state_ &= static_cast<uint8_t>(~csReparenting);
@@ -149,6 +163,7 @@ void TVexaControl::MoveToPanel(IVexaPanel* panel) {
   if (parent_) parent_->ExtractChild(this);
   if (owner_) owner_->RemoveParentless(*this);
   ChangePanel(panel);
+  FollowSchemeRefsToPanel(*this);
   if (owner_) owner_->AddParentless(*this);
   if (destroyGroup) oldPanel->History().EndAction();
   if (leaving) leaving->End();
