@@ -19,13 +19,16 @@ namespace pv::graphics {
 namespace {
 
 // A link between the moving subtree and the rest of its panel ends with the move: the other
-// panel does not hold what it names. Ended while the old panel records the move, so that its
-// undo links them again.
+// panel does not hold what it names. So does a reference from those that stay to a scheme
+// that moves (those that move follow theirs once they arrive). Ended while the old panel
+// records the move, so that its undo links them again.
 void ReleaseLinksAcross(IVexaPanel& panel, TVexaControl& moved) {
   const auto inside = [&](const TVexaControl* c) { return c == &moved || moved.IsAncestorOf(c); };
   std::vector<TLinkProp*> cut;
+  std::vector<TSchemeRefProp*> references;
   panel.ForEachControl([&](TVexaControl& c) {
     const bool from = inside(&c);
+    if (!from && c.GetReference() && inside(c.GetReference())) references.push_back(&c.ReferenceProp());
     TLinkProp* ends[2] = {nullptr, nullptr};
     c.GetLinkProps(ends[0], ends[1]);
     std::vector<TLinkProp*> links(std::begin(ends), std::end(ends));
@@ -39,6 +42,7 @@ void ReleaseLinksAcross(IVexaPanel& panel, TVexaControl& moved) {
   });
   const TLinksLeaving leaving;
   for (TLinkProp* link : cut) link->SetLinkedControl(nullptr);
+  for (TSchemeRefProp* reference : references) reference->SetScheme(nullptr);
 }
 
 // The moved subtree's scheme references, once it stands in its new panel: each takes that

@@ -290,6 +290,33 @@ TEST_F(DocumentFixture, AControlMovedToAnotherDocumentRefersToItsSchemeOfTheSame
   }
 }
 
+TEST_F(DocumentFixture, ASchemeMovedToAnotherDocumentLeavesNoReferenceToItBehindUntilUndo) {
+  auto* moving = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
+  TVexaControl* c = TVexaControl::New<TVexaControl>(&panel, Scheme(), Layer());
+  c->SetReference(moving);
+  Layer()->SetReadOnly(true);
+  panel.History().SetActive(true);
+  const std::string before = panel.SaveText();
+  ASSERT_NE(before.find("Reference = Scheme2"), std::string::npos);
+  TTestVexaPanel other;
+  other.NewDocument();
+  other.Schemes().AddChild(moving);
+  ASSERT_EQ(moving->Owner(), &other);
+  EXPECT_EQ(c->GetReference(), nullptr);
+  const std::string after = panel.SaveText();
+  TTestVexaPanel reread;
+  reread.LoadText(after);
+  EXPECT_EQ(after, reread.SaveText());
+  // What the scheme does in the other document is no change of this one.
+  moving->SetName("renamed");
+  moving->Free();
+  EXPECT_EQ(after, panel.SaveText());
+  ASSERT_TRUE(panel.History().Undo());
+  EXPECT_EQ(before, panel.SaveText());
+  ASSERT_TRUE(panel.History().Redo());
+  EXPECT_EQ(after, panel.SaveText());
+}
+
 TEST_F(DocumentFixture, AnUnselectableLayerDropsItsControlsFromTheSelection) {
   TVexaLayer* second = panel.Layers().NewLayer();
   TVexaControl* a = Add(Scheme(), Layer());
