@@ -19,13 +19,16 @@ namespace pv::graphics {
 namespace {
 
 // A link between the moving subtree and the rest of its panel ends with the move: the other
-// panel does not hold what it names. Ended while the old panel records the move, so that its
-// undo links them again.
+// panel does not hold what it names. So does a reference from those that stay to a scheme
+// that moves (those that move follow theirs once they arrive). Ended while the old panel
+// records the move, so that its undo links them again.
 void ReleaseLinksAcross(IVexaPanel& panel, TVexaControl& moved) {
   const auto inside = [&](const TVexaControl* c) { return c == &moved || moved.IsAncestorOf(c); };
   std::vector<TLinkProp*> cut;
+  std::vector<TSchemeRefProp*> references;
   panel.ForEachControl([&](TVexaControl& c) {
     const bool from = inside(&c);
+    if (!from && c.GetReference() && inside(c.GetReference())) references.push_back(&c.ReferenceProp());
     TLinkProp* ends[2] = {nullptr, nullptr};
     c.GetLinkProps(ends[0], ends[1]);
     std::vector<TLinkProp*> links(std::begin(ends), std::end(ends));
@@ -39,6 +42,18 @@ void ReleaseLinksAcross(IVexaPanel& panel, TVexaControl& moved) {
   });
   const TLinksLeaving leaving;
   for (TLinkProp* link : cut) link->SetLinkedControl(nullptr);
+  for (TSchemeRefProp* reference : references) reference->SetScheme(nullptr);
+}
+
+// The moved subtree's scheme references, once it stands in its new panel: each takes that
+// panel's scheme of the same name, unless it names a scheme that moved along.
+void FollowSchemeRefsToPanel(TVexaControl& moved) {
+  const auto inside = [&](const TVexaControl* c) { return c == &moved || moved.IsAncestorOf(c); };
+  const auto follow = [&](auto& self, TVexaControl& c) -> void {
+    c.ReferenceProp().FollowToPanel(inside);
+    for (int i = 0; i < c.GetCount(); ++i) self(self, *c.GetChild(i));
+  };
+  follow(follow, moved);
 }
 
 }  // namespace
@@ -100,7 +115,10 @@ int TVexaControl::AddChild(TVexaControl* control) {
   TVexaControl* oldParent = control->parent_;
   if (oldParent) oldParent->ExtractChild(control);
   if (control->owner_) control->owner_->RemoveParentless(*control);
-  if (changesPanel) control->ChangePanel(owner_);
+  if (changesPanel) {
+    control->ChangePanel(owner_);
+    FollowSchemeRefsToPanel(*control);
+  }
   children_.push_back(control);
   control->parent_ = this;
   control->state_ &= static_cast<uint8_t>(~csReparenting);
@@ -149,6 +167,7 @@ void TVexaControl::MoveToPanel(IVexaPanel* panel) {
   if (parent_) parent_->ExtractChild(this);
   if (owner_) owner_->RemoveParentless(*this);
   ChangePanel(panel);
+  FollowSchemeRefsToPanel(*this);
   if (owner_) owner_->AddParentless(*this);
   if (destroyGroup) oldPanel->History().EndAction();
   if (leaving) leaving->End();

@@ -112,16 +112,28 @@ void TSchemeRefProp::SetPropValue(std::string_view name, const PropValue& value)
     SetScheme(nullptr);
     return;
   }
+  if (TVexaControl* scheme = SchemeNamed(text)) SetScheme(scheme);
+}
+
+TVexaControl* TSchemeRefProp::SchemeNamed(const std::string& name) const {
   TVexaControl* control = OwningControl();
   IVexaPanel* panel = control ? control->Owner() : nullptr;
   TVexaControl* root = panel ? panel->GetSchemesRoot() : nullptr;
-  if (!root) return;
+  if (!root) return nullptr;
   for (int i = 0; i < root->GetCount(); ++i) {
-    if (root->GetChild(i)->GetName() == text) {
-      SetScheme(root->GetChild(i));
-      return;
-    }
+    if (root->GetChild(i)->GetName() == name) return root->GetChild(i);
   }
+  return nullptr;
+}
+
+void TSchemeRefProp::FollowToPanel(const std::function<bool(const TVexaControl*)>& keep) {
+  if (!scheme_ || keep(scheme_)) return;
+  TVexaControl* scheme = SchemeNamed(scheme_->GetName());
+  if (scheme == scheme_) return;
+  // Not refused on a read-only layer: the old scheme is no part of this document.
+  DoBeforeChanged();
+  Link(scheme);
+  DoChanged();
 }
 
 void TSchemeRefProp::GetEnumList(std::vector<std::string>& names) const {

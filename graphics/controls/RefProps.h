@@ -2,6 +2,7 @@
 // Properties whose value is another object of the document: the control's layer (by name)
 // and the scheme a control refers to (by name). Both are applied after a whole load.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ class TSchemeRefProp : public TCustomProp {
   void SetScheme(TVexaControl* scheme);
   // The schemes root of the owning control's scheme; none outside a scheme.
   TVexaControl* GetSchemesRoot() const;
+  // The owning control moved to another panel: a scheme of the old one would be saved by a
+  // name that the new document reads as one of its own, or not at all. The reference takes
+  // the new document's scheme of that name, as a paste of the control there would, and none
+  // when it has none. Schemes for which keep returns true (those that moved along) are kept.
+  void FollowToPanel(const std::function<bool(const TVexaControl*)>& keep);
 
   std::string GetDisplayValue() const override;
   void SetDisplayValue(const std::string& text) override;
@@ -54,6 +60,8 @@ class TSchemeRefProp : public TCustomProp {
 
  private:
   TVexaControl* OwningControl() const;
+  // The first scheme of the owning control's panel of exactly that name; none without one.
+  TVexaControl* SchemeNamed(const std::string& name) const;
   void Link(TVexaControl* scheme);
   TNotifyLink& SchemeLink();
 

@@ -54,6 +54,13 @@ void TVexaServiceControl::FollowDocumentSize() {
   height_->SetOnGetValue([this] { return Owner() ? Owner()->DocHeight() : 0; });
 }
 
+// The size is read from the panel and never set: the change is told as if it had been, so
+// that what follows the size (a clone showing a scheme) follows the document's.
+void TVexaServiceControl::DocumentResized(bool width) {
+  TCustomProp& prop = width ? *width_ : *height_;
+  if (TNotifyLink* link = GetNotifyLink()) link->PropNotify(&prop, false);
+}
+
 // --- TVexaServiceRoot
 
 int TVexaServiceRoot::AddChild(TVexaControl* control) {

@@ -291,6 +291,9 @@ void TVexaSchemes::PropChanged(TCustomProp& prop) {
     return;
   }
   TVexaServiceControl::PropChanged(prop);
+  if (&prop == width_ || &prop == height_) {
+    for (int i = 0; i < GetCount(); ++i) GetScheme(i)->DocumentResized(&prop == width_);
+  }
 }
 
 void TVexaSchemes::PropStored(TCustomProp& prop, std::string_view subName, bool& stored) {

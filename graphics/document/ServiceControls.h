@@ -31,6 +31,8 @@ class TVexaServiceControl : public TVexaControl {
 
   // Under a root, the siblings are looked up in the root's name index.
   bool IsUniqueName(bool checkEmpty, bool checkSiblings) const override;
+  // The document's width (or height) changed: told to those that follow this one's size.
+  void DocumentResized(bool width);
 
  protected:
   void PropBeforeChanged(TCustomProp& prop) override;

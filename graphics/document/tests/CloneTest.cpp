@@ -6,6 +6,7 @@
 #include "canvas/RecordingCanvas.h"
 #include "document/Clone.h"
 #include "document/Group.h"
+#include "document/Schemes.h"
 #include "document/testing/TestVexaPanel.h"
 
 namespace pv::graphics {
@@ -82,6 +83,41 @@ TEST_F(CloneFixture, AutoSizeFollowsTheSourceAndLocksTheSize) {
   source->Free();
   EXPECT_EQ(clone->GetSource(), nullptr);
   EXPECT_FALSE(clone->SizeLocked());
+}
+
+// A scheme is as large as the document: a clone showing one follows the document's size
+// however it is set, and reads back at the size it was saved with.
+TEST_F(CloneFixture, ACloneOfASchemeFollowsTheDocumentSize) {
+  struct Case {
+    const char* how;
+    void (*resize)(TTestVexaPanel&);
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"the panel's width", [](TTestVexaPanel& p) { p.SetDocWidth(70000); }, 70000, 240000},
+      {"the panel's height", [](TTestVexaPanel& p) { p.SetDocHeight(90000); }, 320000, 90000},
+      {"the root's Width", [](TTestVexaPanel& p) { p.Schemes().SetWidth(60000); }, 60000, 240000},
+      {"a width held at 1", [](TTestVexaPanel& p) { p.SetDocWidth(0); }, 1, 240000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TTestVexaPanel doc;
+    doc.NewDocument();
+    doc.SetDocWidth(320000);
+    doc.SetDocHeight(240000);
+    auto* shown = TVexaControl::New<TVexaScheme>(&doc, &doc.Schemes());
+    auto* copy = TVexaControl::New<TVexaClone>(&doc, doc.GetActiveScheme(), doc.GetActiveLayer());
+    copy->SetSource(shown);
+    ASSERT_EQ(copy->GetWidth(), 320000);
+    c.resize(doc);
+    EXPECT_EQ(copy->GetWidth(), c.width);
+    EXPECT_EQ(copy->GetHeight(), c.height);
+    const std::string text = doc.SaveText();
+    TTestVexaPanel loaded;
+    loaded.LoadText(text);
+    EXPECT_EQ(loaded.SaveText(), text);
+  }
 }
 
 TEST_F(CloneFixture, FollowsItsSourceOnALayerThatDoesNotMove) {

@@ -242,6 +242,81 @@ TEST_F(DocumentFixture, ALayerMovedToAnotherDocumentLeavesNoControlPointingAtIt)
   Scheme()->PaintAll(canvas, 0, 0);
 }
 
+TEST_F(DocumentFixture, AControlMovedToAnotherDocumentRefersToItsSchemeOfTheSameNameOrToNone) {
+  struct Case {
+    const char* what;
+    bool intoScheme;       // AddChild into the other's scheme, else MoveToPanel (left parentless)
+    bool otherHasTheName;  // the other document has a scheme of the name referred to
+  };
+  const Case cases[] = {
+      {"added to a scheme, no such scheme there", true, false},
+      {"added to a scheme, a scheme of that name there", true, true},
+      {"moved, no such scheme there", false, false},
+      {"moved, a scheme of that name there", false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TTestVexaPanel here;
+    here.NewDocument();
+    auto* referred = TVexaControl::New<TVexaScheme>(&here, &here.Schemes());
+    referred->SetName("2147483647");
+    TVexaControl* group = TVexaControl::New<TVexaControl>(&here, here.Schemes().GetChild(0), here.Layers().GetLayer(0));
+    TVexaControl* member = TVexaControl::New<TVexaControl>(&here, group, nullptr);
+    group->SetReference(referred);
+    member->SetReference(referred);
+    TTestVexaPanel there;
+    there.NewDocument();
+    TVexaControl* same = nullptr;
+    if (k.otherHasTheName) {
+      same = TVexaControl::New<TVexaScheme>(&there, &there.Schemes());
+      same->SetName("2147483647");
+    }
+    if (k.intoScheme) {
+      there.Schemes().GetChild(0)->AddChild(group);
+    } else {
+      group->MoveToPanel(&there);
+    }
+    for (TVexaControl* c : {group, member}) EXPECT_EQ(c->GetReference(), same) << c->GetName();
+    // The scheme left behind has no hold on them any more.
+    referred->Free();
+    for (TVexaControl* c : {group, member}) EXPECT_EQ(c->GetReference(), same) << c->GetName();
+    if (k.intoScheme) {
+      const std::string text = there.SaveText();
+      EXPECT_EQ(text.find("Reference") != std::string::npos, k.otherHasTheName) << text;
+      TTestVexaPanel reread;
+      reread.LoadText(text);
+      EXPECT_EQ(text, reread.SaveText());
+    }
+  }
+}
+
+TEST_F(DocumentFixture, ASchemeMovedToAnotherDocumentLeavesNoReferenceToItBehindUntilUndo) {
+  auto* moving = TVexaControl::New<TVexaScheme>(&panel, &panel.Schemes());
+  TVexaControl* c = TVexaControl::New<TVexaControl>(&panel, Scheme(), Layer());
+  c->SetReference(moving);
+  Layer()->SetReadOnly(true);
+  panel.History().SetActive(true);
+  const std::string before = panel.SaveText();
+  ASSERT_NE(before.find("Reference = Scheme2"), std::string::npos);
+  TTestVexaPanel other;
+  other.NewDocument();
+  other.Schemes().AddChild(moving);
+  ASSERT_EQ(moving->Owner(), &other);
+  EXPECT_EQ(c->GetReference(), nullptr);
+  const std::string after = panel.SaveText();
+  TTestVexaPanel reread;
+  reread.LoadText(after);
+  EXPECT_EQ(after, reread.SaveText());
+  // What the scheme does in the other document is no change of this one.
+  moving->SetName("renamed");
+  moving->Free();
+  EXPECT_EQ(after, panel.SaveText());
+  ASSERT_TRUE(panel.History().Undo());
+  EXPECT_EQ(before, panel.SaveText());
+  ASSERT_TRUE(panel.History().Redo());
+  EXPECT_EQ(after, panel.SaveText());
+}
+
 TEST_F(DocumentFixture, AnUnselectableLayerDropsItsControlsFromTheSelection) {
   TVexaLayer* second = panel.Layers().NewLayer();
   TVexaControl* a = Add(Scheme(), Layer());

@@ -97,6 +97,53 @@ TEST_F(LinkFixture, ParsingFindsControlsByIdAndPropertiesByName) {
   root->Free();
 }
 
+// A control the panel holds outside its schemes and layers is saved with no document: a link
+// from the document to it would be saved and read back as none. Only a control of its own
+// tree finds it.
+TEST_F(LinkFixture, ParsingLeavesOutControlsThePanelHoldsOutsideTheDocument) {
+  TVexaControl* loose = TVexaControl::New<TVexaControl>(&panel, nullptr, panel.GetActiveLayer());
+  loose->SetID(40);
+  TVexaControl* looseKid = TVexaControl::New<TVexaControl>(&panel, loose);
+  TVexaControl* inScheme = Plain("in", 41);
+  ASSERT_EQ(panel.FindControl(40), loose);
+  struct Case {
+    const char* what;
+    TVexaControl* start;
+    bool found;
+  };
+  const Case cases[] = {
+      {"no start control", nullptr, false},
+      {"from the document", inScheme, false},
+      {"from its own tree", looseKid, true},
+  };
+  for (const Case& k : cases) {
+    TVexaControl* control = nullptr;
+    TCustomProp* prop = nullptr;
+    EXPECT_EQ(ParseLinkReference("\\40:loose", &panel, k.start, nullptr, control, prop), k.found) << k.what;
+    EXPECT_EQ(control, k.found ? loose : nullptr) << k.what;
+  }
+  // Pasted into a document whose panel holds such a control under the ID the copied link
+  // names, the link names nothing there, and the document reads back as saved.
+  TVexaControl* target = Plain("t", 140);
+  TLinkingControl* l = Linker();
+  l->target->SetLinkedControl(target);
+  panel.Select(*l);
+  TMemoryStream stream;
+  TVexaFiler filer(stream);
+  ASSERT_TRUE(SaveClipboardToFiler(filer, panel));
+  filer.Flush();
+  TTestVexaPanel other;
+  other.NewDocument();
+  TVexaControl::New<TVexaControl>(&other, nullptr, other.GetActiveLayer())->SetID(140);
+  other.LoadText(stream.Text(), TLoadMode::Clipboard);
+  ASSERT_EQ(other.GetActiveScheme()->GetCount(), 1);
+  EXPECT_EQ(static_cast<TLinkingControl*>(other.GetActiveScheme()->GetChild(0))->target->LinkedControl(), nullptr);
+  const std::string text = other.SaveText();
+  TTestVexaPanel loaded;
+  loaded.LoadText(text);
+  EXPECT_EQ(loaded.SaveText(), text);
+}
+
 TEST_F(LinkFixture, TheLinkFollowsItsTarget) {
   TVexaControl* target = Plain("t", 30);
   TLinkingControl* l = Linker();

@@ -314,6 +314,48 @@ TEST_F(PanelHistoryTest, ACurveResizedByAPropertyUndoesTheGroupAroundIt) {
   }
 }
 
+// A side a control holds at 0 (a flat line, a control no class gave a size) is put back at 0 by
+// undo, though a change made at once raises it to 1.
+TEST_F(PanelHistoryTest, ASideHeldAtZeroUndoesToZero) {
+  const auto line = [&](const std::vector<TPoint>& points) {
+    auto* curve = TVexaControl::New<TVexaCurve>(&panel, Scheme(), panel.GetActiveLayer());
+    curve->SetVisible(true);
+    curve->SetPointsEx(points, {ptNode, ptEndNode});
+    return curve;
+  };
+  const auto bare = [&] {
+    TVexaControl* c = TVexaControl::New<TVexaControl>(&panel, Scheme(), panel.GetActiveLayer());
+    c->SetVisible(true);
+    return c;
+  };
+  struct Case {
+    const char* name;
+    std::function<TVexaControl*()> make;
+    std::function<void(TVexaControl&)> change;
+  };
+  const Case cases[] = {
+      {"vertical line widened", [&] { return line({{5000, 1000}, {5000, 9000}}); },
+       [](TVexaControl& c) { c.SetWidth(3000); }},
+      {"horizontal line moved and heightened in a bracket", [&] { return line({{1000, 5000}, {9000, 5000}}); },
+       [](TVexaControl& c) {
+         TControlUpdate update(c);
+         c.SetTop(c.GetTop() + 2000);
+         c.SetHeight(4000);
+       }},
+      {"vertical line given a wider path", [&] { return line({{5000, 1000}, {5000, 9000}}); },
+       [](TVexaControl& c) { c.SetPointsEx({{5000, 1000}, {9000, 9000}}, {ptNode, ptEndNode}); }},
+      {"control without a size heightened", bare, [](TVexaControl& c) { c.SetHeight(3000); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TVexaControl* c = k.make();
+    ASSERT_TRUE(c->GetWidth() == 0 || c->GetHeight() == 0);
+    history().Clear();
+    ExpectExactUndoRedo([&] { k.change(*c); });
+    c->Free();
+  }
+}
+
 // A group's update bracket that moves and widens it scales the curve inside: the bracket's
 // step puts the curve back where it was, not where the bracket's move had taken it.
 TEST_F(PanelHistoryTest, AGroupsBracketUndoesTheCurveItScaled) {
