@@ -385,7 +385,13 @@ void TVexaCurve::Notify(TVexaNotify code) {
     if (fresh_) {
       // A curve just drawn by dragging runs from the top-left to the bottom-right corner.
       if (GetWidth() > 0 && GetHeight() > 0) {
-        if (points_.back() == TPoint{0, 0}) points_.back() = {GetWidth(), GetHeight()};
+        // The step that sized the curve takes the points too: undo puts back the rectangle,
+        // and the points with it.
+        if (points_.back() == TPoint{0, 0}) {
+          TPointsStep step(*this);
+          RecordPointsStep(UpdateRect());
+          points_.back() = {GetWidth(), GetHeight()};
+        }
         fresh_ = false;
         pathInfoStale_ = true;
       }

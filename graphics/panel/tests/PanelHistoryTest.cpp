@@ -356,6 +356,27 @@ TEST_F(PanelHistoryTest, ASideHeldAtZeroUndoesToZero) {
   }
 }
 
+// A curve that has no path yet runs from corner to corner once it is given a size: that is
+// part of the step that sized it, and undo takes the points back with the rectangle.
+TEST_F(PanelHistoryTest, AFreshCurveSizedUndoesItsPointsWithItsRectangle) {
+  auto* group = TVexaControl::New<TVexaGroup>(&panel, Scheme(), panel.GetActiveLayer());
+  group->AddChild(a);
+  TVexaControl* parents[] = {Scheme(), group};
+  for (TVexaControl* parent : parents) {
+    SCOPED_TRACE(parent->ClassName());
+    auto* curve = TVexaControl::New<TVexaCurve>(&panel, parent, panel.GetActiveLayer());
+    curve->SetVisible(true);
+    history().Clear();
+    ExpectExactUndoRedo([&] {
+      TControlUpdate update(*curve);
+      curve->SetLeft(curve->GetLeft() + 4000);
+      curve->SetWidth(3000);
+      curve->SetHeight(2000);
+    });
+    curve->Free();
+  }
+}
+
 // A group's update bracket that moves and widens it scales the curve inside: the bracket's
 // step puts the curve back where it was, not where the bracket's move had taken it.
 TEST_F(PanelHistoryTest, AGroupsBracketUndoesTheCurveItScaled) {
