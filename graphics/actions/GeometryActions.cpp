@@ -24,7 +24,7 @@ bool CanRecordDocRect(THistory& history, TVexaObject* source, int) {
   return !group || !group->HoldsSame(TPointsHistoryAction::ClassInfo, source);
 }
 
-void Offset(TRect& r, int32_t dx, int32_t dy) {
+void Offset(TWideRect& r, int32_t dx, int32_t dy) {
   r.left += dx;
   r.right += dx;
   r.top += dy;
@@ -54,7 +54,7 @@ void TDocRectHistoryAction::UndoAction(TVexaObject* source) {
   IDocControl* control = AsControl(source);
   if (!control || !hasUndo_) return;
   if (!hasRedo_) {
-    redo_ = control->GetDocRect();
+    redo_ = control->GetWideDocRect();
     hasRedo_ = true;
   }
   control->RestoreDocRect(undo_);
@@ -67,14 +67,14 @@ void TDocRectHistoryAction::RedoAction(TVexaObject* source) {
 
 void TDocRectHistoryAction::OffsetRecordedRect(int32_t dx, int32_t dy) { Offset(undo_, dx, dy); }
 
-void TDocRectHistoryAction::SetRecordedRect(const TRect& rect) {
+void TDocRectHistoryAction::SetRecordedRect(const TWideRect& rect) {
   undo_ = rect;
   hasUndo_ = true;
   AskToBeRemoved(false);
 }
 
 void TPointsHistoryAction::Fill(PointsRecord& record, const IDocControl& control) {
-  record.rect = control.GetDocRect();
+  record.rect = control.GetWideDocRect();
   control.GetPointsEx(record.points, record.types);
   record.filled = true;
 }
@@ -104,7 +104,7 @@ void TPointsHistoryAction::RedoAction(TVexaObject* source) {
 
 void TPointsHistoryAction::TakeUpdateRect(const IDocControl& control) { undo_.rect = control.UpdateRect(); }
 
-void TPointsHistoryAction::SetRecorded(const TRect& rect, std::vector<TPoint> points, std::vector<uint8_t> types) {
+void TPointsHistoryAction::SetRecorded(const TWideRect& rect, std::vector<TPoint> points, std::vector<uint8_t> types) {
   undo_.rect = rect;
   undo_.points = std::move(points);
   undo_.types = std::move(types);

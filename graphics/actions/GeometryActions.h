@@ -19,14 +19,14 @@ class TDocRectHistoryAction : public TIdHistoryAction {
   // Moves the recorded rectangle (a parent's move recorded for its children).
   void OffsetRecordedRect(int32_t dx, int32_t dy);
   // Records the rectangle a parent's bracket found before it began.
-  void SetRecordedRect(const TRect& rect);
+  void SetRecordedRect(const TWideRect& rect);
 
   bool Recorded() const { return hasUndo_; }
-  const TRect& UndoRect() const { return undo_; }
+  const TWideRect& UndoRect() const { return undo_; }
 
  private:
-  TRect undo_;
-  TRect redo_;
+  TWideRect undo_;
+  TWideRect redo_;
   bool hasUndo_ = false;
   bool hasRedo_ = false;
 };
@@ -44,12 +44,12 @@ class TPointsHistoryAction : public TIdHistoryAction {
   void TakeUpdateRect(const IDocControl& control);
   void OffsetRecordedRect(int32_t dx, int32_t dy);
   // Records the geometry a parent's bracket found before it began.
-  void SetRecorded(const TRect& rect, std::vector<TPoint> points, std::vector<uint8_t> types);
+  void SetRecorded(const TWideRect& rect, std::vector<TPoint> points, std::vector<uint8_t> types);
 
  private:
   struct PointsRecord {
     bool filled = false;
-    TRect rect;
+    TWideRect rect;
     std::vector<TPoint> points;
     std::vector<uint8_t> types;
   };

@@ -14,6 +14,28 @@ namespace pv::graphics {
 using canvas::TPoint;
 using canvas::TRect;
 
+// A control's place in document coordinates as its properties give it, 64 bits wide: a control
+// reaching past the end of the int32 range keeps its size and place here, where a TRect would
+// cut it off at the range's end. The history records places in it, so that what a document
+// held once comes back exactly.
+struct TWideRect {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t right = 0;
+  int64_t bottom = 0;
+  TWideRect() = default;
+  TWideRect(int64_t l, int64_t t, int64_t r, int64_t b) : left(l), top(t), right(r), bottom(b) {}
+  // Implicit: every rectangle of the int32 range is a place too.
+  TWideRect(const TRect& r) : left(r.left), top(r.top), right(r.right), bottom(r.bottom) {}
+  friend bool operator==(const TWideRect&, const TWideRect&) = default;
+};
+
+// The rectangle held inside the int32 range, each edge at the range's end where it reaches past.
+inline TRect HeldRect(const TWideRect& r) {
+  using winmath::ClampToInt32;
+  return {ClampToInt32(r.left), ClampToInt32(r.top), ClampToInt32(r.right), ClampToInt32(r.bottom)};
+}
+
 inline int32_t RectWidth(const TRect& r) { return r.right - r.left; }
 inline int32_t RectHeight(const TRect& r) { return r.bottom - r.top; }
 

@@ -146,7 +146,7 @@ void TVexaConnector::EndPointsChange() {
   TVexaCurve::EndPointsChange();
 }
 
-void TVexaConnector::SetDocRect(const TRect& rect) {
+void TVexaConnector::SetDocRect(const TWideRect& rect) {
   if (!geometryLocked_) TVexaCurve::SetDocRect(rect);
 }
 
@@ -158,7 +158,7 @@ void TVexaConnector::Rotate(const TRotateRec& rec) {
   if (!geometryLocked_) TVexaCurve::Rotate(rec);
 }
 
-void TVexaConnector::RestorePoints(const TRect& rect, const std::vector<TPoint>& points,
+void TVexaConnector::RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points,
                                    const std::vector<uint8_t>& types) {
   TLinkUpdate update(*this);
   TVexaCurve::RestorePoints(rect, points, types);

@@ -45,11 +45,11 @@ class TVexaConnector : public TVexaCurve {
   void EndLinkUpdate();
   bool MovingWithSelection() const { return movingWithSelection_; }
 
-  void SetDocRect(const TRect& rect) override;
+  void SetDocRect(const TWideRect& rect) override;
   void Mirror(bool horizontal, bool vertical) override;
   void Rotate(const TRotateRec& rec) override;
   // Undo puts the rectangle back together with the points, lock or not.
-  void RestorePoints(const TRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
+  void RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   void GetEndPointsInfo(TEndPointsInfo& info) const override;
   void GetEditPointGuide(TPoint pixel, TEditPointGuide& guide) const override;
 

@@ -26,22 +26,23 @@ TVexaControl::TDocOffset TVexaControl::ParentDocOffset() const {
   return offset;
 }
 
-TRect TVexaControl::GetDocRect() const {
+TWideRect TVexaControl::GetWideDocRect() const {
   const TDocOffset offset = ParentDocOffset();
   const int64_t left = offset.x + GetLeft();
   const int64_t top = offset.y + GetTop();
-  using winmath::ClampToInt32;
-  return {ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + GetWidth()), ClampToInt32(top + GetHeight())};
+  return {left, top, left + GetWidth(), top + GetHeight()};
 }
 
-void TVexaControl::SetDocRect(const TRect& rect) {
+TRect TVexaControl::GetDocRect() const { return HeldRect(GetWideDocRect()); }
+
+void TVexaControl::SetDocRect(const TWideRect& rect) {
   const TDocOffset offset = ParentDocOffset();
   using winmath::ClampToInt32;
   BeginUpdate();
   SetLeft(ClampToInt32(rect.left - offset.x));
   SetTop(ClampToInt32(rect.top - offset.y));
-  SetWidth(ClampToInt32(int64_t{rect.right} - rect.left));
-  SetHeight(ClampToInt32(int64_t{rect.bottom} - rect.top));
+  SetWidth(ClampToInt32(rect.right - rect.left));
+  SetHeight(ClampToInt32(rect.bottom - rect.top));
   EndUpdate();
 }
 
@@ -67,7 +68,7 @@ class TRestoringScope {
 
 }  // namespace
 
-void TVexaControl::RestoreDocRect(const TRect& rect) {
+void TVexaControl::RestoreDocRect(const TWideRect& rect) {
   TRestoringScope restoring(props_);
   SetDocRect(rect);
 }
@@ -103,7 +104,7 @@ void TVexaControl::GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>
   types.clear();
 }
 
-void TVexaControl::RestorePoints(const TRect& rect, const std::vector<TPoint>& points,
+void TVexaControl::RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points,
                                  const std::vector<uint8_t>& types) {
   TRestoringScope restoring(props_);
   BeginUpdate();
@@ -112,12 +113,12 @@ void TVexaControl::RestorePoints(const TRect& rect, const std::vector<TPoint>& p
   EndUpdate();
 }
 
-void TVexaControl::GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
+void TVexaControl::GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
   const TRect& saved = SavedRect();
   const TPoint origin = SavedOrigin();
-  rect = InTransformation() ? TRect{saved.left + origin.x, saved.top + origin.y, saved.right + origin.x,
-                                    saved.bottom + origin.y}
-                            : GetDocRect();
+  rect = InTransformation() ? TWideRect{int64_t{saved.left} + origin.x, int64_t{saved.top} + origin.y,
+                                        int64_t{saved.right} + origin.x, int64_t{saved.bottom} + origin.y}
+                            : GetWideDocRect();
   GetPointsEx(points, types);
 }
 

@@ -297,8 +297,8 @@ TVexaControl* TVexaControl::GetScheme() const {
 
 void TVexaControl::PropBeforeChanged(TCustomProp& prop) {
   if (IsGeometry(prop) && updateCount_ == 0) {
-    updateRect_ = GetDocRect();
-    if (HasLinkPoints()) extras_->linkBaseRect = updateRect_;
+    updateRect_ = GetWideDocRect();
+    if (HasLinkPoints()) extras_->linkBaseRect = HeldRect(updateRect_);
   }
   if (&prop == id_) lastId_ = id_->GetValue();
   if (!prop.HasFlag(pfNoRepaint)) Invalidate();
@@ -451,7 +451,7 @@ void TVexaControl::TakeSizeMoveSnapshot() {
     // A descendant inside its own update bracket (a clone following it made this control
     // refit) records its own step when that bracket ends, after this one: undone first, it
     // leaves the descendant to this step, which then puts it where its bracket began.
-    TSizeMoveSnapshot entry{c, c->UpdateCount() > 0 ? c->UpdateRect() : c->GetDocRect(), {}, {}};
+    TSizeMoveSnapshot entry{c, c->UpdateCount() > 0 ? c->UpdateRect() : c->GetWideDocRect(), {}, {}};
     if (c->HasPoints()) c->GetPointsEx(entry.points, entry.types);
     // One below a descendant in a bracket of its own (a clone of that descendant made this
     // control refit while it resized its children) may have moved already: that bracket's
@@ -506,11 +506,11 @@ void TVexaControl::RecordDescendantSizeMoves(THistory& history) {
       std::vector<TPoint> points;
       std::vector<uint8_t> types;
       c->GetPointsEx(points, types);
-      if (c->InUpdate() && c->GetDocRect() == entry.rect && points == entry.points && types == entry.types) continue;
+      if (c->InUpdate() && c->GetWideDocRect() == entry.rect && points == entry.points && types == entry.types) continue;
       if (auto* step = dynamic_cast<TPointsHistoryAction*>(history.RecordStep(TPointsHistoryAction::ClassInfo, c)))
         step->SetRecorded(entry.rect, std::move(entry.points), std::move(entry.types));
     } else {
-      if (c->InUpdate() && c->GetDocRect() == entry.rect) continue;
+      if (c->InUpdate() && c->GetWideDocRect() == entry.rect) continue;
       if (auto* step = dynamic_cast<TDocRectHistoryAction*>(history.RecordStep(TDocRectHistoryAction::ClassInfo, c)))
         step->SetRecordedRect(entry.rect);
     }
@@ -528,9 +528,9 @@ bool TVexaControl::BeginUpdate() {
     Invalidate();
     pendingRect_ = false;
     pendingLinkPoints_ = false;
-    updateRect_ = GetDocRect();
+    updateRect_ = GetWideDocRect();
     MarkPlacedBy(updateRect_);
-    if (!HasState(csInEndUpdate)) SetLinkBaseRect(updateRect_);
+    if (!HasState(csInEndUpdate)) SetLinkBaseRect(HeldRect(updateRect_));
     TakeSizeMoveSnapshot();
   }
   return ++updateCount_ == 1;

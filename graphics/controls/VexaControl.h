@@ -212,7 +212,8 @@ class TVexaControl : public IDocControl {
 
   // Geometry (document units).
   TRect GetDocRect() const override;
-  virtual void SetDocRect(const TRect& rect);
+  TWideRect GetWideDocRect() const override;
+  virtual void SetDocRect(const TWideRect& rect);
   // Where the parent's corner stands in the document, summed in 64 bits: a control at the edge
   // of the range is placed from there without wrapping to the other side.
   struct TDocOffset {
@@ -227,13 +228,13 @@ class TVexaControl : public IDocControl {
   virtual int GetPointsCount() const { return 0; }
   void GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   virtual void SetPointsEx(const std::vector<TPoint>&, const std::vector<uint8_t>&) {}
-  void RestoreDocRect(const TRect& rect) override;
-  void RestorePoints(const TRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
+  void RestoreDocRect(const TWideRect& rect) override;
+  void RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   // While transformed, the rectangle from before the transformation: a resize that changes
   // the control several times undoes to where it began.
-  void GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
+  void GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   bool InUpdate() const override { return updateCount_ > 0 || HasState(csInEndUpdate); }
-  TRect UpdateRect() const override { return updateRect_; }
+  TWideRect UpdateRect() const override { return updateRect_; }
   bool Placed() const override { return placed_; }
 
   // The transformation bracket: every descendant keeps its rectangle relative to origin, so
@@ -291,7 +292,7 @@ class TVexaControl : public IDocControl {
   virtual TPoint GetLinkPoint(int) const { return {}; }
   virtual int GetLinkPointCount() const { return 0; }
   // A selection change begins and ends (connectors reroute at the end).
-  virtual void BeginSelectionUpdate() { updateRect_ = GetDocRect(); }
+  virtual void BeginSelectionUpdate() { updateRect_ = GetWideDocRect(); }
   virtual void EndSelectionUpdate() {}
   virtual void MinimalGapChanged() {}
 
@@ -429,7 +430,7 @@ class TVexaControl : public IDocControl {
     pendingRect_ = false;
     return pending;
   }
-  void MarkPendingRect(const TRect& updateRect) {
+  void MarkPendingRect(const TWideRect& updateRect) {
     pendingRect_ = true;
     updateRect_ = updateRect;
   }
@@ -513,17 +514,17 @@ class TVexaControl : public IDocControl {
   uint8_t state_ = 0;
   // Set once the control has a rectangle of its own: see Placed().
   bool placed_ = false;
-  void MarkPlacedBy(const TRect& r) {
+  void MarkPlacedBy(const TWideRect& r) {
     if (r.left != 0 || r.top != 0 || r.right > 1 || r.bottom > 1) placed_ = true;
   }
   TAlphaBuffer* alphaInUse_ = nullptr;
-  TRect updateRect_{};
+  TWideRect updateRect_{};
   int rotationCount_ = 0;
   // The descendants' geometry when an update bracket of this control began with the history
   // recording: what undoing the bracket restores them to.
   struct TSizeMoveSnapshot {
     TVexaControl* control;
-    TRect rect;
+    TWideRect rect;
     std::vector<TPoint> points;
     std::vector<uint8_t> types;
   };

@@ -90,7 +90,7 @@ void TVexaClone::UpdateSize() {
   SetSizeLocked(true);
 }
 
-void TVexaClone::RestoreDocRect(const TRect& rect) {
+void TVexaClone::RestoreDocRect(const TWideRect& rect) {
   const bool locked = sizeLocked_;
   SetSizeLocked(false);
   {

@@ -30,7 +30,7 @@ class TVexaClone : public TVexaControl {
   bool IsRefusedSource(const TVexaControl* source) const;
 
   // The history puts back a size the clone had, whether or not it follows a source now.
-  void RestoreDocRect(const TRect& rect) override;
+  void RestoreDocRect(const TWideRect& rect) override;
 
   void Notify(TVexaNotify code) override;
 

@@ -159,7 +159,7 @@ void TVexaGroup::RotateAll(const TRotateRec& rec) {
   // turned. It ends in one rectangle notification against the rectangle from before, also
   // when the rectangle stays (a half turn or a mirror turns the children inside it).
   BeginUpdate();
-  const TRect before = UpdateRect();
+  const TWideRect before = UpdateRect();
   TVexaControl::RotateAll(rec);
   TakePendingRect();
   MarkPendingRect(before);

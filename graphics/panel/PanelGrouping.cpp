@@ -23,14 +23,14 @@ namespace {
 // refuses to be placed and routes instead, but not while undo or redo make a group again: it
 // then keeps the route it has, put back where it stood.
 void MoveKeepingPlace(TVexaControl& control, TVexaControl& parent, TVexaControl* layer) {
-  const TRect r = control.GetDocRect();
+  const TWideRect r = control.GetWideDocRect();
   std::vector<TPoint> points;
   std::vector<uint8_t> types;
   control.GetPointsEx(points, types);
   parent.AddChild(&control);
   control.SetLayerControl(layer);
   control.SetDocRect(r);
-  if (control.GetDocRect() != r && control.HasPoints()) control.RestorePoints(r, points, types);
+  if (control.GetWideDocRect() != r && control.HasPoints()) control.RestorePoints(r, points, types);
 }
 
 // Grouping and ungrouping move nothing on the page, but a group fitting itself to each member
@@ -41,7 +41,7 @@ class TGeometryBefore {
  public:
   explicit TGeometryBefore(TVexaPanel& panel) : panel_(panel) {
     ForEachControl([&](TVexaControl& c) {
-      TKept kept{c.GetDocRect(), {}, {}};
+      TKept kept{c.GetWideDocRect(), {}, {}};
       c.GetPointsEx(kept.points, kept.types);
       kept_.emplace(c.GetId(), std::move(kept));
     });
@@ -69,7 +69,7 @@ class TGeometryBefore {
 
  private:
   struct TKept {
-    TRect rect;
+    TWideRect rect;
     std::vector<TPoint> points;
     std::vector<uint8_t> types;
   };
@@ -94,7 +94,7 @@ class TGeometryBefore {
     std::vector<TPoint> points;
     std::vector<uint8_t> types;
     c.GetPointsEx(points, types);
-    return c.GetDocRect() != kept->second.rect || points != kept->second.points || types != kept->second.types;
+    return c.GetWideDocRect() != kept->second.rect || points != kept->second.points || types != kept->second.types;
   }
 
   TVexaPanel& panel_;

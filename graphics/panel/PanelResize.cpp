@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -119,6 +120,16 @@ TExtents ResizedExtents(int64_t w, int64_t h, int32_t dx, int32_t dy, int handle
   return {width, height};
 }
 
+// An edge pushed onto the other: the far edge one unit past it, or the near one a unit short
+// of it where the far one stands at the end of the coordinate range.
+void KeepOneUnit(int32_t& low, int32_t& high) {
+  if (high == std::numeric_limits<int32_t>::max()) {
+    low = high - 1;
+  } else {
+    high = low + 1;
+  }
+}
+
 // Where a resize puts each control: its rectangle saved when resizing began, relative to the
 // base's left-top, reflected inside the base on an axis mirrored since (the transformation
 // rectangle swapped), scaled, and placed at the new rectangle's left-top.
@@ -150,8 +161,8 @@ class TResizeMap {
               ClampToInt32(RoundScaled(fx_, r) + static_cast<int64_t>(left_)),
               ClampToInt32(RoundScaled(fy_, b) + static_cast<int64_t>(top_))};
     // A control with an extent keeps one unit of it.
-    if (out.right == out.left && r != l) out.right = out.left + 1;
-    if (out.bottom == out.top && b != t) out.bottom = out.top + 1;
+    if (out.right == out.left && r != l) KeepOneUnit(out.left, out.right);
+    if (out.bottom == out.top && b != t) KeepOneUnit(out.top, out.bottom);
     const TRect now = c.GetDocRect();
     if (AncestorLocks(c, "Left")) out.left = now.left, out.right = now.right;
     if (AncestorLocks(c, "Top")) out.top = now.top, out.bottom = now.bottom;

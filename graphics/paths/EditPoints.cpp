@@ -1,6 +1,9 @@
 #include "paths/EditPoints.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "winmath/WinMath.h"
 
 namespace pv::graphics {
 
@@ -257,11 +260,12 @@ bool MovePoints(TPointArray& points, std::span<const uint8_t> types, std::span<c
       }
     }
   }
+  // A point moved past the end of the coordinate range stops at it.
   bool moved = false;
   for (size_t i = 0; i < points.size(); ++i) {
     if (!move[i]) continue;
-    points[i].x += offset.dx;
-    points[i].y += offset.dy;
+    points[i].x = winmath::ClampToInt32(int64_t{points[i].x} + offset.dx);
+    points[i].y = winmath::ClampToInt32(int64_t{points[i].y} + offset.dy);
     moved = true;
   }
   return moved;
@@ -287,8 +291,12 @@ bool LinesToCurves(TPointArray& points, TTypeArray& types, const Layout& layout)
     if (!f || !StartsSegment(*f, s) || StartsCurve(types, *f, s)) continue;
     const TPoint a = points[static_cast<size_t>(s)];
     const TPoint b = points[static_cast<size_t>(s == f->lastNode ? f->first : s + 1)];
-    const TPoint c1{a.x + (b.x - a.x) / 3, a.y + (b.y - a.y) / 3};
-    const TPoint c2{a.x + (b.x - a.x) * 2 / 3, a.y + (b.y - a.y) * 2 / 3};
+    // Thirds of the way from a to b lie between them: inside the range, however far apart.
+    const auto third = [](int32_t from, int32_t to, int64_t thirds) {
+      return static_cast<int32_t>(from + (int64_t{to} - from) * thirds / 3);
+    };
+    const TPoint c1{third(a.x, b.x, 1), third(a.y, b.y, 1)};
+    const TPoint c2{third(a.x, b.x, 2), third(a.y, b.y, 2)};
     points.insert(points.begin() + s + 1, {c1, c2});
     types.insert(types.begin() + s + 1, {ptControl, ptControl});
     changed = true;

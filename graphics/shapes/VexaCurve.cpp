@@ -210,7 +210,7 @@ void TVexaCurve::GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& 
   types = types_;
 }
 
-void TVexaCurve::RestorePoints(const TRect& rect, const std::vector<TPoint>& points,
+void TVexaCurve::RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points,
                                const std::vector<uint8_t>& types) {
   const bool outer = !restoring_;
   restoring_ = true;
@@ -225,16 +225,16 @@ void TVexaCurve::RestorePoints(const TRect& rect, const std::vector<TPoint>& poi
 
 bool TVexaCurve::KeepsGeometryAsGiven() const { return restoring_ || IsHistorySource(); }
 
-void TVexaCurve::GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
+void TVexaCurve::GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
   if (InTransformation() && TransformPoints().size() == types_.size()) {
     const TRect& s = SavedRect();
     const TPoint o = SavedOrigin();
-    rect = {s.left + o.x, s.top + o.y, s.right + o.x, s.bottom + o.y};
+    rect = {int64_t{s.left} + o.x, int64_t{s.top} + o.y, int64_t{s.right} + o.x, int64_t{s.bottom} + o.y};
     points = TransformPoints();
     types = types_;
     return;
   }
-  rect = GetDocRect();
+  rect = GetWideDocRect();
   GetPointsEx(points, types);
 }
 
@@ -284,7 +284,7 @@ bool TVexaCurve::OpenGroupHoldsPointsStep() const {
   return group && group->HoldsSame(TPointsHistoryAction::ClassInfo, const_cast<TVexaCurve*>(this));
 }
 
-void TVexaCurve::RecordPointsStep(const TRect& rect) {
+void TVexaCurve::RecordPointsStep(const TWideRect& rect) {
   if (!Owner() || AncestorRecordsSizeMove()) return;
   THistoryAction* step = Owner()->History().RecordStep(TPointsHistoryAction::ClassInfo, this);
   if (auto* points = dynamic_cast<TPointsHistoryAction*>(step)) points->SetRecorded(rect, points_, types_);
@@ -306,7 +306,7 @@ void TVexaCurve::EndPointsChange() {
     std::optional<TPointsStep> step;
     if (!OpenGroupHoldsPointsStep() && !KeepsGeometryAsGiven() && FitMovesRect()) {
       step.emplace(*this);
-      RecordPointsStep(GetDocRect());
+      RecordPointsStep(GetWideDocRect());
     }
     std::optional<TNoRecording> noRecording;
     if (!OpenGroupHoldsPointsStep() && !AncestorRecordsSizeMove()) noRecording.emplace(Owner());
@@ -385,7 +385,13 @@ void TVexaCurve::Notify(TVexaNotify code) {
     if (fresh_) {
       // A curve just drawn by dragging runs from the top-left to the bottom-right corner.
       if (GetWidth() > 0 && GetHeight() > 0) {
-        if (points_.back() == TPoint{0, 0}) points_.back() = {GetWidth(), GetHeight()};
+        // The step that sized the curve takes the points too: undo puts back the rectangle,
+        // and the points with it.
+        if (points_.back() == TPoint{0, 0}) {
+          TPointsStep step(*this);
+          RecordPointsStep(UpdateRect());
+          points_.back() = {GetWidth(), GetHeight()};
+        }
         fresh_ = false;
         pathInfoStale_ = true;
       }
@@ -394,12 +400,14 @@ void TVexaCurve::Notify(TVexaNotify code) {
       ScalePoints(TransformPoints(), Ratio(GetWidth(), RectWidth(SavedRect())),
                   Ratio(GetHeight(), RectHeight(SavedRect())));
       EndPointsChange();
-    } else if (GetDocRect() != UpdateRect()) {
+    } else if (GetWideDocRect() != UpdateRect()) {
       // A side that kept its length did not resize, even at zero (a rectangle not yet fitted to
       // its points, a vertical line): the ratio of zero to zero would collapse the points.
-      const TRect old = UpdateRect();
-      const double sx = GetWidth() == RectWidth(old) ? 1.0 : Ratio(GetWidth(), RectWidth(old));
-      const double sy = GetHeight() == RectHeight(old) ? 1.0 : Ratio(GetHeight(), RectHeight(old));
+      const TWideRect old = UpdateRect();
+      const int64_t oldWidth = old.right - old.left;
+      const int64_t oldHeight = old.bottom - old.top;
+      const double sx = GetWidth() == oldWidth ? 1.0 : Ratio(GetWidth(), oldWidth);
+      const double sy = GetHeight() == oldHeight ? 1.0 : Ratio(GetHeight(), oldHeight);
       if (sx != 1.0 || sy != 1.0) {
         // One step with what the new rectangle sets off: a group around the curve fits
         // again, and only a step that holds it gives the group's rectangle back.

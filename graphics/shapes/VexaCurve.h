@@ -50,9 +50,9 @@ class TVexaCurve : public TVexaControl {
   void SetPointsEx(const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   void GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   // While transformed: the rectangle and points from before the transformation.
-  void GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
+  void GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
   // Exactly the rectangle and points given, as they stood together: not fitted to each other.
-  void RestorePoints(const TRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
+  void RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   const TPathFigureInfos* GetPathInfo() const override;
 
   int GetLinkPointCount() const override { return GetNodesCount(); }
@@ -134,7 +134,7 @@ class TVexaCurve : public TVexaControl {
   // The points scaled from one rectangle size to another (after a resize).
   void ScalePoints(const std::vector<TPoint>& from, double sx, double sy);
   // A step that puts back the rectangle from before the current change and these points.
-  void RecordPointsStep(const TRect& rect);
+  void RecordPointsStep(const TWideRect& rect);
   // The innermost open history group holds a points step of this curve.
   bool OpenGroupHoldsPointsStep() const;
   int InsertNodes(int index, std::span<const TPoint> points, std::span<const uint8_t> types);

@@ -80,7 +80,7 @@ void TVexaText::Rotate(const TRotateRec& rec) {
 
 // --- AutoSize
 
-void TVexaText::RestoreDocRect(const TRect& rect) {
+void TVexaText::RestoreDocRect(const TWideRect& rect) {
   const bool width = width_->HasFlag(pfReadOnly);
   const bool height = height_->HasFlag(pfReadOnly);
   SetSizeReadOnly(false, false);

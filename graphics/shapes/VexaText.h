@@ -56,7 +56,7 @@ class TVexaText : public TVexaBox {
 
   void Rotate(const TRotateRec& rec) override;
   // Undo and redo give back the size a step recorded, though AutoSize holds it read-only.
-  void RestoreDocRect(const TRect& rect) override;
+  void RestoreDocRect(const TWideRect& rect) override;
   TVexaControl* CreateCurveControl() override { return nullptr; }
   void Paint(canvas::Canvas& canvas, const TRect& rect) override;
   TRect GetRefreshRect(int32_t x, int32_t y) const override;

@@ -40,24 +40,26 @@ class IDocControl : public TVexaObject {
   virtual void Loaded() = 0;
 
   virtual TRect GetDocRect() const = 0;
+  // The place as the properties give it, also where it reaches past the int32 range.
+  virtual TWideRect GetWideDocRect() const { return GetDocRect(); }
   virtual bool HasPoints() const = 0;
   virtual void GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& types) const = 0;
   // Geometry put back by the history (a connector is not rerouted by it).
-  virtual void RestoreDocRect(const TRect& rect) = 0;
-  virtual void RestorePoints(const TRect& rect, const std::vector<TPoint>& points,
+  virtual void RestoreDocRect(const TWideRect& rect) = 0;
+  virtual void RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points,
                              const std::vector<uint8_t>& types) = 0;
   // Inside an update bracket, or marked as updated by the last one.
   virtual bool InUpdate() const = 0;
-  // The rectangle saved when the update bracket began.
-  virtual TRect UpdateRect() const = 0;
+  // The place saved when the update bracket began.
+  virtual TWideRect UpdateRect() const = 0;
   // The control has been given a rectangle since it was made (by an update bracket that ended,
   // or read from a file). Until then a change from (0, 0, <= 1, <= 1) is part of making it and
   // leaves no rectangle step; afterwards even a 1x1 rectangle at the origin is a real size.
   virtual bool Placed() const { return false; }
   // The state that undo of a points change returns to: while the control is transformed,
   // the state from before the transformation.
-  virtual void GetPointsForUndo(TRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
-    rect = GetDocRect();
+  virtual void GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
+    rect = GetWideDocRect();
     GetPointsEx(points, types);
   }
 

@@ -885,5 +885,31 @@ TEST(PanelEditSequences, GroupingInADocumentThatCantBeSelectedUndoesAndRedoes) {
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// References that cross into the second document read back there as they were saved: a
+// scheme reference moved or dragged across (and its scheme renamed back here), a connector
+// pasted across where a control left parentless holds the ID its link names.
+TEST(PanelEditSequences, ReferencesCarriedIntoTheSecondPanelReadBackThere) {
+  const TEditSequence sequences[] = {
+      {{{TEditKind::AddScheme, 0, 0, 0, 0}, {TEditKind::AddControl, 0, 0, 0, 0}},
+       {{TEditKind::PropertyList, 0, 314, 0, 89}, {TEditKind::MoveToPanel, 0, 0, 0, 0}}},
+      {{{TEditKind::AddControl, 0, 0, 0, 0}},
+       {{TEditKind::SelectAll, 0, 0, 0, 0},
+        {TEditKind::PropertyList, 0, 62, 0, 255},
+        {TEditKind::DragCopy, 413, 0, 0, 0},
+        {TEditKind::SchemeEdit, 0, 105, 131, 0}}},
+      {{{TEditKind::AddControl, 0, 0, 0, 0},
+        {TEditKind::AddControl, 0, 0, 0, 0},
+        {TEditKind::AddControl, 0, 0, 0, 0},
+        {TEditKind::AddControl, 6, 0, 0, 0},
+        {TEditKind::Link, 0, 0, 476, 0},
+        {TEditKind::SwitchPanel, 0, 0, 0, 0},
+        {TEditKind::AddControl, 0, 0, 0, 0}},
+       {{TEditKind::CrossPaste, 0, 0, 0, 805},
+        {TEditKind::MoveToPanel, 0, 373, 0, 0},
+        {TEditKind::CrossPaste, 515, 0, 0, 0}}},
+  };
+  for (const TEditSequence& sequence : sequences) EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test

@@ -356,6 +356,27 @@ TEST_F(PanelHistoryTest, ASideHeldAtZeroUndoesToZero) {
   }
 }
 
+// A curve that has no path yet runs from corner to corner once it is given a size: that is
+// part of the step that sized it, and undo takes the points back with the rectangle.
+TEST_F(PanelHistoryTest, AFreshCurveSizedUndoesItsPointsWithItsRectangle) {
+  auto* group = TVexaControl::New<TVexaGroup>(&panel, Scheme(), panel.GetActiveLayer());
+  group->AddChild(a);
+  TVexaControl* parents[] = {Scheme(), group};
+  for (TVexaControl* parent : parents) {
+    SCOPED_TRACE(parent->ClassName());
+    auto* curve = TVexaControl::New<TVexaCurve>(&panel, parent, panel.GetActiveLayer());
+    curve->SetVisible(true);
+    history().Clear();
+    ExpectExactUndoRedo([&] {
+      TControlUpdate update(*curve);
+      curve->SetLeft(curve->GetLeft() + 4000);
+      curve->SetWidth(3000);
+      curve->SetHeight(2000);
+    });
+    curve->Free();
+  }
+}
+
 // A group's update bracket that moves and widens it scales the curve inside: the bracket's
 // step puts the curve back where it was, not where the bracket's move had taken it.
 TEST_F(PanelHistoryTest, AGroupsBracketUndoesTheCurveItScaled) {
@@ -816,6 +837,49 @@ TEST_F(PanelHistoryTest, ASchemeReferringToItselfComesBackWithItsReferenceWhenIt
     if (alsoFromABox) Box(other, {0, 0, 1000, 1000})->SetReference(scheme);
     ExpectExactUndoRedo([&] { scheme->Free(); });
     while (history().ActionIndex() > start) ASSERT_TRUE(history().Undo());
+  }
+}
+
+// A control may reach past the end of the coordinate range (a text may say so, and a property
+// may be set so): its place as the properties give it is what a step records, and undo and
+// redo put it back exactly instead of cut off at the range's end, whether the control stands
+// alone, inside a group that fits itself around it, or is the group that carries it there.
+TEST_F(PanelHistoryTest, AControlReachingPastTheEndOfTheRangeUndoesAndRedoesExactly) {
+  const struct {
+    const char* what;
+    std::function<void(TVexaControl& group, TVexaControl& member, TVexaCurve& curve)> change;
+  } cases[] = {
+      {"a member's Left at the end", [](TVexaControl&, TVexaControl& m, TVexaCurve&) { m.SetLeft(INT32_MAX); }},
+      {"a member's Top at the end", [](TVexaControl&, TVexaControl& m, TVexaCurve&) { m.SetTop(INT32_MAX - 500); }},
+      {"a member's Width to the end", [](TVexaControl&, TVexaControl& m, TVexaCurve&) { m.SetWidth(INT32_MAX); }},
+      {"a member's Left at the negative end",
+       [](TVexaControl&, TVexaControl& m, TVexaCurve&) { m.SetLeft(INT32_MIN); }},
+      {"the curve's Left at the end", [](TVexaControl&, TVexaControl&, TVexaCurve& c) { c.SetLeft(INT32_MAX); }},
+      {"the group's Left at the end", [](TVexaControl& g, TVexaControl&, TVexaCurve&) { g.SetLeft(INT32_MAX); }},
+      {"the group's Height to the end",
+       [](TVexaControl& g, TVexaControl&, TVexaCurve&) { g.SetHeight(INT32_MAX); }},
+  };
+  const CurveInGroup doc(*this, a);
+  history().Clear();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ExpectExactUndoRedo([&] { k.change(*doc.group, *a, *doc.curve); });
+    while (history().ActionIndex() > 0) ASSERT_TRUE(history().Undo());
+  }
+}
+
+// A box standing past the end of the range already (as a text may place it) keeps its size
+// when a bracket that moves it is undone and redone.
+TEST_F(PanelHistoryTest, ABracketOnAControlPastTheEndOfTheRangeUndoesExactly) {
+  for (const int32_t left : {INT32_MAX, INT32_MAX - 1000, INT32_MIN}) {
+    SCOPED_TRACE(left);
+    b->SetLeft(left);
+    history().Clear();
+    ExpectExactUndoRedo([&] {
+      TControlUpdate update(*b);
+      b->SetTop(b->GetTop() + 4000);
+      b->SetWidth(b->GetWidth() + 2000);
+    });
   }
 }
 

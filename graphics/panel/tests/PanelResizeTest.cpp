@@ -333,6 +333,30 @@ TEST_F(PanelResize, DragsToTheEndsOfTheCoordinateRangeStayInIt) {
   }
 }
 
+// A control in the far corner of the range, each handle dragged past that end: squeezed onto
+// the end, it keeps its one unit inside the range, and the step undoes and redoes.
+TEST_F(PanelResize, AControlSqueezedOntoTheEndOfTheRangeKeepsOneUnitInsideIt) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr TRect kCorner{kMax - 3000, kMax - 3000, kMax, kMax};
+  auto* box = Shape<TVexaBox>(kCorner, "box");
+  for (const int handle : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    for (const bool proportional : {false, true}) {
+      SCOPED_TRACE(testing::Message() << handle << " " << proportional);
+      box->SetDocRect(kCorner);
+      SelectOnly({box});
+      panel.PanelHistory().Clear();
+      const std::string before = SaveText();
+      Drag(handle, kMax, kMax, proportional);
+      const TRect r = box->GetDocRect();
+      EXPECT_LT(r.left, r.right);
+      EXPECT_LT(r.top, r.bottom);
+      EXPECT_EQ(r.right - r.left, box->GetWidth());
+      EXPECT_EQ(r.bottom - r.top, box->GetHeight());
+      if (SaveText() != before) ExpectOneStepUndoesAndRedoes(before);
+    }
+  }
+}
+
 TEST_F(PanelResize, MembersOfAGroupWhoseLeftIsReadOnlyKeepTheirHorizontalExtent) {
   auto* left = Shape<TVexaBox>({10000, 10000, 20000, 20000}, "left");
   auto* right = Shape<TVexaBox>({30000, 10000, 40000, 30000}, "right");

@@ -122,6 +122,35 @@ TEST(EditPoints, TableOfOperations) {
   }
 }
 
+// Points at the ends of the coordinate range: a move past an end stops at it, and the control
+// points of a line from one end to the other fall a third and two thirds along it.
+TEST(EditPoints, PointsAtTheEndsOfTheRangeStayInsideIt) {
+  const struct {
+    const char* name;
+    TEditPointsOffset offset;
+    TPointArray points;
+    TTypeArray types;
+    int32_t operation;
+    TPointArray wantPoints;
+  } cases[] = {
+      {"a move past both ends", {3000, -3000, false},
+       {{INT32_MAX - 1000, INT32_MIN + 1000}, {0, 0}}, {N, E}, epMove,
+       {{INT32_MAX, INT32_MIN}, {0, 0}}},
+      {"a move back from the ends", {-3000, 3000, false},
+       {{INT32_MAX, INT32_MIN}, {0, 0}}, {N, E}, epMove,
+       {{INT32_MAX - 3000, INT32_MIN + 3000}, {0, 0}}},
+      {"a line across the whole range to a curve", {0, 0, false},
+       {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}}, {N, E}, epLinesToCurves,
+       {{INT32_MIN, INT32_MAX}, {-715827883, 715827882}, {715827882, -715827883}, {INT32_MAX, INT32_MIN}}},
+  };
+  for (const auto& c : cases) {
+    TPointArray points = c.points;
+    TTypeArray types = c.types;
+    EXPECT_TRUE(EditPoints(points, types, std::vector<uint8_t>{1, 0}, c.offset, c.operation)) << c.name;
+    EXPECT_EQ(points, c.wantPoints) << c.name;
+  }
+}
+
 TEST(GetEditPointsCaps, OffersWhatTheSelectionAllows) {
   struct CapsCase {
     const char* name;

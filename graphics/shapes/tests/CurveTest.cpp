@@ -376,7 +376,7 @@ TEST_F(CurveFixture, ATransformationScalesAndMirrorsFromThePointsItBeganWith) {
   for (int32_t w : {3000, 1500, 2000}) c->SetDocRect({0, 0, w, 1000});
   EXPECT_EQ(Points(*c), (std::vector<TPoint>{{0, 0}, {2000, 0}, {2000, 1000}}));
   // Undo of the change goes back to the state before the transformation.
-  TRect rect;
+  TWideRect rect;
   std::vector<TPoint> points;
   std::vector<uint8_t> types;
   c->GetPointsForUndo(rect, points, types);
@@ -402,7 +402,7 @@ TEST_F(CurveFixture, ATransformationFromAFarOriginKeepsTheRectangleItBeganWith) 
     c->BeginTransformation(origin);
     c->SetDocRect({1000, 2000, 3000, 3000});
     EXPECT_EQ(Points(*c), (std::vector<TPoint>{{0, 0}, {2000, 0}, {2000, 1000}}));
-    TRect rect;
+    TWideRect rect;
     std::vector<TPoint> points;
     std::vector<uint8_t> types;
     c->GetPointsForUndo(rect, points, types);

@@ -109,14 +109,15 @@ void TTestControl::GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>
   types = points_ ? points_->types : std::vector<uint8_t>();
 }
 
-void TTestControl::RestoreDocRect(const TRect& r) {
+void TTestControl::RestoreDocRect(const TWideRect& wide) {
+  const TRect r = HeldRect(wide);
   left->SetValue(r.left);
   top->SetValue(r.top);
   width->SetValue(r.right - r.left);
   height->SetValue(r.bottom - r.top);
 }
 
-void TTestControl::RestorePoints(const TRect& rect, const std::vector<TPoint>& points,
+void TTestControl::RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points,
                                  const std::vector<uint8_t>& types) {
   RestoreDocRect(rect);
   if (points_) *points_ = Points{points, types};

@@ -42,10 +42,10 @@ class TTestControl : public IDocControl, public TPropListEvents {
   TRect GetDocRect() const override;
   bool HasPoints() const override { return points_ != nullptr; }
   void GetPointsEx(std::vector<TPoint>& points, std::vector<uint8_t>& types) const override;
-  void RestoreDocRect(const TRect& rect) override;
-  void RestorePoints(const TRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
+  void RestoreDocRect(const TWideRect& rect) override;
+  void RestorePoints(const TWideRect& rect, const std::vector<TPoint>& points, const std::vector<uint8_t>& types) override;
   bool InUpdate() const override { return updates_ > 0; }
-  TRect UpdateRect() const override { return updateRect_; }
+  TWideRect UpdateRect() const override { return updateRect_; }
 
   void BeginUpdate();
   void EndUpdate();
