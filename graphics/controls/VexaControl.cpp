@@ -498,6 +498,34 @@ void TVexaControl::RecordDescendantSizeMoves(THistory& history) {
   }
 }
 
+// A bracket that left this control's rectangle as it was (its layer refused the change) may
+// still have moved descendants on layers that allow it: they left their steps to this
+// bracket, which then records them without a step of its own.
+void TVexaControl::RecordDescendantsMovedAlone() {
+  THistory& history = owner_->History();
+  if (!history.CanRecord() || history.RecordingDisabled()) return;
+  std::unordered_set<TVexaControl*> alive;
+  TPassControlRec pass;
+  pass.PassFirst(this);
+  for (TVexaControl* c = pass.PassNext(); c; c = pass.PassNext()) alive.insert(c);
+  const bool moved = std::any_of(extras_->sizeMoveSnapshot.begin(), extras_->sizeMoveSnapshot.end(),
+                                 [&](const TSizeMoveSnapshot& entry) {
+                                   TVexaControl* c = entry.control;
+                                   if (!alive.count(c)) return false;
+                                   if (c->GetDocRect() != entry.rect) return true;
+                                   if (!c->HasPoints()) return false;
+                                   std::vector<TPoint> points;
+                                   std::vector<uint8_t> types;
+                                   c->GetPointsEx(points, types);
+                                   return points != entry.points || types != entry.types;
+                                 });
+  if (!moved) return;
+  std::optional<THistoryRecording> group;
+  if (!history.OpenGroup()) group.emplace(history, TPanelSizeMoveHistoryGroup::ClassInfo, this);
+  RecordDescendantSizeMoves(history);
+  if (group) group->End();
+}
+
 bool TVexaControl::AncestorRecordsSizeMove() const {
   for (const TVexaControl* p = parent_; p; p = p->parent_)
     if (p->HasSizeMoveSnapshot()) return true;
@@ -525,6 +553,8 @@ bool TVexaControl::EndUpdate() {
     if (pendingRect_) {
       pendingRect_ = false;
       Notify(TVexaNotify::fnRect);
+    } else if (owner_ && HasSizeMoveSnapshot()) {
+      RecordDescendantsMovedAlone();
     }
     if (extras_) extras_->sizeMoveSnapshot.clear();
     if (pendingLinkPoints_) {
