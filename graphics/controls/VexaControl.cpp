@@ -308,13 +308,14 @@ void TVexaControl::PropBeforeChanged(TCustomProp& prop) {
 
 void TVexaControl::PropChanged(TCustomProp& prop) {
   // A side is raised to 1 when a change brings it below; undo and redo give back the side as
-  // the step recorded it, which may be 0 (a curve fitted to a flat line, a control no class
-  // gave a size), else undo would leave 1 where the document held 0.
-  if (&prop == width_ && GetWidth() < 1 && !HistoryReplays()) {
+  // the step of this control recorded it, which may be 0 (a curve fitted to a flat line, a
+  // control no class gave a size), else undo would leave 1 where the document held 0. What
+  // the replay sets off in other controls (a fit following a group's move) is a change.
+  if (&prop == width_ && GetWidth() < 1 && !IsHistorySource()) {
     SetWidth(1);
     return;
   }
-  if (&prop == height_ && GetHeight() < 1 && !HistoryReplays()) {
+  if (&prop == height_ && GetHeight() < 1 && !IsHistorySource()) {
     SetHeight(1);
     return;
   }
