@@ -308,13 +308,14 @@ void TVexaControl::PropBeforeChanged(TCustomProp& prop) {
 
 void TVexaControl::PropChanged(TCustomProp& prop) {
   // A side is raised to 1 when a change brings it below; undo and redo give back the side as
-  // the step recorded it, which may be 0 (a curve fitted to a flat line, a control no class
-  // gave a size), else undo would leave 1 where the document held 0.
-  if (&prop == width_ && GetWidth() < 1 && !HistoryReplays()) {
+  // the step of this control recorded it, which may be 0 (a curve fitted to a flat line, a
+  // control no class gave a size), else undo would leave 1 where the document held 0. What
+  // the replay sets off in other controls (a fit following a group's move) is a change.
+  if (&prop == width_ && GetWidth() < 1 && !IsHistorySource()) {
     SetWidth(1);
     return;
   }
-  if (&prop == height_ && GetHeight() < 1 && !HistoryReplays()) {
+  if (&prop == height_ && GetHeight() < 1 && !IsHistorySource()) {
     SetHeight(1);
     return;
   }
@@ -467,25 +468,6 @@ void TVexaControl::TakeSizeMoveSnapshot() {
   }
 }
 
-bool TVexaControl::DescendantsLeftSnapshot() {
-  if (!HasSizeMoveSnapshot()) return false;
-  std::unordered_set<const TVexaControl*> alive;
-  TPassControlRec pass;
-  pass.PassFirst(this);
-  for (TVexaControl* c = pass.PassNext(); c; c = pass.PassNext()) alive.insert(c);
-  for (const TSizeMoveSnapshot& entry : extras_->sizeMoveSnapshot) {
-    const TVexaControl* c = entry.control;
-    if (!alive.count(c)) continue;
-    if (c->GetDocRect() != entry.rect) return true;
-    if (!c->HasPoints()) continue;
-    std::vector<TPoint> points;
-    std::vector<uint8_t> types;
-    c->GetPointsEx(points, types);
-    if (points != entry.points || types != entry.types) return true;
-  }
-  return false;
-}
-
 void TVexaControl::RecordDescendantSizeMoves(THistory& history) {
   std::unordered_set<TVexaControl*> alive;
   TPassControlRec pass;
@@ -517,6 +499,34 @@ void TVexaControl::RecordDescendantSizeMoves(THistory& history) {
   }
 }
 
+// A bracket that left this control's rectangle as it was (its layer refused the change) may
+// still have moved descendants on layers that allow it: they left their steps to this
+// bracket, which then records them without a step of its own.
+void TVexaControl::RecordDescendantsMovedAlone() {
+  THistory& history = owner_->History();
+  if (!history.CanRecord() || history.RecordingDisabled()) return;
+  std::unordered_set<TVexaControl*> alive;
+  TPassControlRec pass;
+  pass.PassFirst(this);
+  for (TVexaControl* c = pass.PassNext(); c; c = pass.PassNext()) alive.insert(c);
+  const bool moved = std::any_of(extras_->sizeMoveSnapshot.begin(), extras_->sizeMoveSnapshot.end(),
+                                 [&](const TSizeMoveSnapshot& entry) {
+                                   TVexaControl* c = entry.control;
+                                   if (!alive.count(c)) return false;
+                                   if (c->GetWideDocRect() != entry.rect) return true;
+                                   if (!c->HasPoints()) return false;
+                                   std::vector<TPoint> points;
+                                   std::vector<uint8_t> types;
+                                   c->GetPointsEx(points, types);
+                                   return points != entry.points || types != entry.types;
+                                 });
+  if (!moved) return;
+  std::optional<THistoryRecording> group;
+  if (!history.OpenGroup()) group.emplace(history, TPanelSizeMoveHistoryGroup::ClassInfo, this);
+  RecordDescendantSizeMoves(history);
+  if (group) group->End();
+}
+
 bool TVexaControl::AncestorRecordsSizeMove() const {
   for (const TVexaControl* p = parent_; p; p = p->parent_)
     if (p->HasSizeMoveSnapshot()) return true;
@@ -544,10 +554,8 @@ bool TVexaControl::EndUpdate() {
     if (pendingRect_) {
       pendingRect_ = false;
       Notify(TVexaNotify::fnRect);
-    } else if (owner_ && DescendantsLeftSnapshot()) {
-      // A child resized inside this bracket, within this control's rectangle, left its own
-      // step to this one: the rectangle staying put must not lose it.
-      RecordSizeChange();
+    } else if (owner_ && HasSizeMoveSnapshot()) {
+      RecordDescendantsMovedAlone();
     }
     if (extras_) extras_->sizeMoveSnapshot.clear();
     if (pendingLinkPoints_) {

@@ -401,7 +401,7 @@ class TVexaControl : public IDocControl {
   void RecordSizeChange();
   void TakeSizeMoveSnapshot();
   void RecordDescendantSizeMoves(THistory& history);
-  bool DescendantsLeftSnapshot();
+  void RecordDescendantsMovedAlone();
   bool AncestorRecordsSizeMove() const;
   // The history is undoing or redoing a step of this control or of one of its properties.
   bool IsHistorySource() const;

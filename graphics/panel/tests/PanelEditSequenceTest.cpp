@@ -847,6 +847,35 @@ TEST(PanelEditSequences, ResizingACloneLeftOnePixelAtTheOriginUndoesToThatPixel)
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// A flat curve in a group, a connector linked to it: undo and redo of the group's move or
+// resize fit the curve again to follow its link points, and that fit raises its zero side to
+// 1 as it did going forward; only the curve's own steps give a side of 0 back.
+TEST(PanelEditSequences, AFlatCurveFollowingItsGroupThroughUndoAndRedoKeepsItsSideOfOne) {
+  const TEditSequence sequences[] = {
+      {{{TEditKind::AddControl, 4, 0, 32000, 0},
+        {TEditKind::AddControl, 6, 0, 0, 0},
+        {TEditKind::Link, 0, 0, 0, 0},
+        {TEditKind::AddControl, 0, 0, 35000, 0},
+        {TEditKind::AddControl, 0, 0, 0, 0}},
+       {{TEditKind::NestedGroup, 758, 0, 0, 0},
+        {TEditKind::SetMixedPoints, 421, 0, 0, 0},
+        {TEditKind::ShapeToCurve, 988, 65, 0, 0},
+        {TEditKind::SetPoints, 773, 0, 0, 0}}},
+      {{{TEditKind::AddControl, 4, 0, 0, 0},
+        {TEditKind::AddControl, 6, 0, 0, 0},
+        {TEditKind::Link, 0, 0, 0, 0},
+        {TEditKind::AddControl, 0, 0, 0, 0},
+        {TEditKind::AddControl, 0, 0, 0, 0},
+        {TEditKind::Select, 0, 0, 0, 0},
+        {TEditKind::SelectAlso, 643, 0, 0, 0},
+        {TEditKind::GroupSelection, 0, 0, 0, 0}},
+       {{TEditKind::DeletePoints, 773, 0, 0, 0},
+        {TEditKind::SelectAll, 0, 0, 0, 0},
+        {TEditKind::ResizeSelection, 0, 0, 6000, 0}}},
+  };
+  for (const TEditSequence& sequence : sequences) EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 // A group left without a layer (the layer deleted) stays when it is ungrouped: no step is
 // recorded for it, or undo would make a second group of the members it still holds.
 TEST(PanelEditSequences, UngroupingAGroupWithoutALayerLeavesNoStepBehind) {

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "clipboard/MemoryClipboard.h"
+#include "document/Group.h"
 #include "document/ServiceControls.h"
 #include "panel/tests/LinkedDocument.h"
 #include "picture/PngCodec.h"
@@ -246,6 +248,50 @@ TEST_F(PanelLayerLocks, UndoAndRedoRestoreGroupsWhateverTheLocks) {
     // Back to the boxes on their own for the next lock.
     while (history.ActionIndex() < history.Count() - 1) ASSERT_TRUE(history.Redo());
     ASSERT_TRUE(test::Named(*Scheme(), "kept").empty());
+  }
+}
+
+// A group on a locked layer keeps its place through its own update bracket, while a member on
+// a free layer moves or resizes inside it: the member's change is the bracket's step, and
+// undo and redo put it back and forth.
+TEST_F(PanelLayerLocks, AMemberChangedInsideTheBracketOfItsLockedGroupUndoesAndRedoes) {
+  TVexaPanelHistory& history = panel.PanelHistory();
+  const std::vector<std::function<void(TVexaControl&)>> changes{
+      [](TVexaControl& c) { c.SetWidth(0); },
+      [](TVexaControl& c) { c.SetWidth(500); },
+      [](TVexaControl& c) { c.SetLeft(c.GetLeft() + 4000); },
+  };
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable}) {
+    for (size_t k = 0; k < changes.size(); ++k) {
+      SCOPED_TRACE(k);
+      TVexaLayer* locked = panel.Layers().NewLayer();
+      auto* group = TVexaControl::New<TVexaGroup>(&panel, Scheme(), locked);
+      Box(group, {0, 0, 3000, 2000}, "held")->SetLayer(locked);
+      TVexaControl* member = Box(group, {0, 0, 3000, 2000}, "member");
+      Lock(locked, lock);
+      StartHistory();
+      const std::string before = SaveText();
+      {
+        TControlUpdate update(*group);
+        group->SetHeight(group->GetHeight() + 3000);
+        TControlUpdate inner(*member);
+        changes[k](*member);
+      }
+      const std::string after = SaveText();
+      ASSERT_NE(before, after);
+      ASSERT_EQ(1, history.Count());
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(history.Undo());
+        EXPECT_EQ(before, SaveText());
+        ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(after, SaveText());
+      }
+      panel.PanelHistory().SetActive(false);
+      locked->SetReadOnly(false);
+      locked->SetMoveable(true);
+      group->Free();
+      locked->Free();
+    }
   }
 }
 
