@@ -161,6 +161,9 @@ void TLinkProp::SetLinkText(const std::string& text) {
 
 void TLinkProp::SetLinkedControl(TVexaControl* control) {
   if ((control == control_ && !prop_) || IsReadOnly()) return;
+  // No document reads the grid back by its ID: a link to it would be saved and read as none,
+  // as a reference typed into the property list already is.
+  if (control && control->Owner() && control == control->Owner()->GetGrid()) return;
   DoBeforeChanged();
   SetLink(control, nullptr);
   rebuild_ = true;

@@ -41,9 +41,10 @@ void TVexaGrid::CreateProperties() {
 void TVexaGrid::ControlCreate() {
   SetNoClippingTest(true);
   TVexaControl::ControlCreate();
-  // Never written, as the layers root: it keeps the ID it was given.
+  // Never written, as the layers root: it keeps the ID and the name it was given.
   id_->SetFlag(pfReadOnly, true);
   SetName("Grid");
+  name_->SetFlag(pfReadOnly, true);
 }
 
 template <class T>

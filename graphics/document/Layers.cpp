@@ -239,17 +239,21 @@ void TVexaLayer::Invalidate() {
 
 void TVexaLayers::CreateProperties() {
   TVexaControl::CreateProperties();
-  HideProps({layerProp_});
+  // The root is never written: a place or size set on it would not read back, and a clone
+  // showing it would take that size.
+  HideProps({left_, top_, width_, height_, layerProp_});
 }
 
 void TVexaLayers::ControlCreate() {
   SetNoSelfPaint(true);
   TVexaControl::ControlCreate();
   // Never written: another ID would not read back, and the one it leaves would go to a
-  // control that reads back into the place this root takes again.
+  // control that reads back into the place this root takes again. Nor would another name,
+  // which a clone showing the root writes in its Source.
   id_->SetFlag(pfReadOnly, true);
   SetVisible(false);
   SetName("Layers");
+  name_->SetFlag(pfReadOnly, true);
 }
 
 TVexaLayer* TVexaLayers::NewLayer() { return TVexaControl::New<TVexaLayer>(Owner(), this, nullptr); }

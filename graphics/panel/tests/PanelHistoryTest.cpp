@@ -802,24 +802,39 @@ TEST_F(PanelHistoryTest, AnIdSetThroughThePropertyListUndoesAndRedoesWithTheStep
   }
 }
 
-// The layers root and the grid are never written: an ID set through their property lists
-// would not read back, and the one they left would go to a new control that reads back into
-// the place the root takes again. They keep theirs, and no step is recorded.
-TEST_F(PanelHistoryTest, TheUnwrittenLayersRootAndGridKeepTheirIds) {
+// The layers root and the grid are never written: an ID, a name or a size set through their
+// property lists would not read back (a clone showing the layers root names it in its Source
+// and takes its size), and the ID they left would go to a new control that reads back into
+// the place the root takes again. They keep all four, and no step is recorded. No document
+// finds the grid by its ID: no clone shows it.
+TEST_F(PanelHistoryTest, TheUnwrittenLayersRootAndGridKeepTheirIdsNamesAndSizes) {
   const struct {
     const char* what;
     TVexaControl* object;
-  } cases[] = {{"the layers root", &panel.Layers()}, {"the grid", &panel.Grid()}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int32_t id = c.object->GetId();
-    const int done = history().ActionIndex();
-    c.object->Props().PropByName("ID")->SetDisplayValue("2147483647");
-    EXPECT_EQ(id, c.object->GetId());
-    EXPECT_EQ(done, history().ActionIndex());
-    Box(Scheme(), {1000, 9000, 2000, 10000});
-    const std::string text = SaveText();
-    EXPECT_EQ(text, test::Reloaded(text));
+    bool shown;
+  } objects[] = {{"the layers root", &panel.Layers(), true}, {"the grid", &panel.Grid(), false}};
+  const struct {
+    const char* prop;
+    const char* value;
+  } changes[] = {{"ID", "2147483647"}, {"Name", "[fsNone]"}, {"Height", "25"}, {"Width", "7"}};
+  auto* clone = TVexaControl::New<TVexaClone>(&panel, Scheme(), panel.GetActiveLayer());
+  for (const auto& o : objects) {
+    clone->SetSource(nullptr);
+    clone->SetSource(o.object);
+    EXPECT_EQ(o.shown ? o.object : nullptr, clone->GetSource()) << o.what;
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(o.what) + ", " + change.prop);
+      const int32_t id = o.object->GetId();
+      const std::string name = o.object->GetName();
+      const int done = history().ActionIndex();
+      o.object->Props().PropByName(change.prop)->SetDisplayValue(change.value);
+      EXPECT_EQ(id, o.object->GetId());
+      EXPECT_EQ(name, o.object->GetName());
+      EXPECT_EQ(done, history().ActionIndex());
+      Box(Scheme(), {1000, 9000, 2000, 10000});
+      const std::string text = SaveText();
+      EXPECT_EQ(text, test::Reloaded(text));
+    }
   }
 }
 
