@@ -597,6 +597,9 @@ void TVexaCurve::Mirror(bool horizontal, bool vertical) {
 }
 
 void TVexaCurve::Rotate(const TRotateRec& rec) {
+  // A locked layer refuses the turn as it refuses a point's move: the points turned inside a
+  // rectangle the layer keeps would no longer fit it.
+  if (!KeepsGeometryAsGiven() && !IsPanelLoading() && !LayerMoveable()) return;
   BeginRotation();
   try {
     RotatePoints(rec);

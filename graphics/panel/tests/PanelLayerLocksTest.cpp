@@ -137,7 +137,8 @@ TEST_F(PanelLayerLocks, ALockedLayerRefusesTheCommandsThatChangeItsControls) {
 }
 
 // A shape on a locked layer still turns into a curve; undo and redo give back exactly the
-// curve the step made, and the curve's points, locked as the layer is, record no step.
+// curve the step made, and the curve's points, locked as the layer is, neither move nor turn
+// and record no step.
 TEST_F(PanelLayerLocks, AShapeTurnedIntoACurveOnALockedLayerUndoesAndRedoesExactly) {
   TVexaPanelHistory& history = panel.PanelHistory();
   const std::vector<TVexaControl*> shapes{Shape<TVexaBox>({70000, 60000, 80000, 70000}, "box"),
@@ -168,6 +169,11 @@ TEST_F(PanelLayerLocks, AShapeTurnedIntoACurveOnALockedLayerUndoesAndRedoesExact
       ASSERT_NE(nullptr, curve);
       curve->MovePathPoint(1, {500, 500}, false, false, nullptr);
       curve->MovePathSegment(0, 1, 0.5, {500, 500});
+      TRotateRec turn;
+      turn.x = curve->GetLeft();
+      turn.y = curve->GetTop();
+      turn.angle = 90;
+      curve->Rotate(turn);
       EXPECT_EQ(after, SaveText());
       EXPECT_EQ(steps, history.Count());
     }
