@@ -22,19 +22,6 @@ std::string MakeLinkReference(const TVexaControl* control, const TCustomProp* pr
   return text;
 }
 
-namespace {
-
-// Whether the control lies in one of the panel's schemes or layers. A control the panel holds
-// outside them (left parentless, or a drag copy on its way) is saved with no document: a
-// reference to it from the document would be saved and read back as none.
-bool InDocument(IVexaPanel& panel, const TVexaControl& control) {
-  const TVexaControl* top = &control;
-  while (top->GetParent()) top = top->GetParent();
-  return top == panel.GetSchemesRoot() || top == panel.GetLayersRoot();
-}
-
-}  // namespace
-
 bool ParseLinkReference(std::string_view text, IVexaPanel* panel, TVexaControl* startControl,
                         const TPropRefList* refs, TVexaControl*& control, TCustomProp*& prop) {
   control = nullptr;
@@ -50,7 +37,8 @@ bool ParseLinkReference(std::string_view text, IVexaPanel* panel, TVexaControl* 
   }
   if (id != 0) {
     control = AsVexa(panel->FindControl(static_cast<int32_t>(id)));
-    if (control && !InDocument(*panel, *control)) control = nullptr;
+    // One outside the document would be saved with none: the reference would read back empty.
+    if (control && !panel->ControlInDocument(*control)) control = nullptr;
     if (!control && startControl) {
       TVexaControl* top = startControl;
       while (top->GetParent()) top = top->GetParent();

@@ -15,6 +15,12 @@ void IVexaPanel::ForEachControl(const std::function<void(TVexaControl&)>& visit)
   }
 }
 
+bool IVexaPanel::ControlInDocument(const TVexaControl& control) const {
+  const TVexaControl* top = &control;
+  while (top->GetParent()) top = top->GetParent();
+  return top == GetSchemesRoot() || top == GetLayersRoot();
+}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

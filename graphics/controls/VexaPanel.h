@@ -109,6 +109,9 @@ class IVexaPanel : public IDocPanel {
   // Every control of the document, depth-first from each top control. The callback may not
   // add or remove controls.
   void ForEachControl(const std::function<void(TVexaControl&)>& visit) const;
+  // Whether the control lies in one of the document's schemes or layers. One the panel holds
+  // outside them (left parentless, or a drag copy on its way) is saved with no document.
+  bool ControlInDocument(const TVexaControl& control) const;
   // The class name without "TVexa", with the smallest number no other control's name of that
   // form uses when withNumber.
   std::string DefaultName(const TVexaControl& control, bool withNumber) const;

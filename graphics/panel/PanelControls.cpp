@@ -50,7 +50,7 @@ void TVexaPanel::ReleaseControlId(TVexaControl& control, uint32_t id) {
 uint32_t TVexaPanel::CheckControlId(TVexaControl& control, uint32_t oldId, uint32_t newId) {
   if (byId_.Find(newId) == &control) return newId;
   // A control of the document, outside a load, that holds its ID: its history finds it by it.
-  const bool placed = !IsLoading() && oldId != 0 && byId_.Find(oldId) == &control && ControlInDocument(&control);
+  const bool placed = !IsLoading() && oldId != 0 && byId_.Find(oldId) == &control && ControlInDocument(control);
   // 0 means "no ID", which loading replaces with a fresh one: such a control would not read
   // back as saved, so it keeps the one it has.
   if (newId == 0 && placed) return oldId;

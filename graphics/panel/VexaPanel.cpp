@@ -139,12 +139,6 @@ void TVexaPanel::PaintSchemeEvent(canvas::Canvas& canvas, TVexaControl& scheme) 
 
 // ---- Notifications
 
-bool TVexaPanel::ControlInDocument(const TVexaControl* control) const {
-  const TVexaControl* top = control;
-  while (top->GetParent()) top = top->GetParent();
-  return top == schemes_ || top == layers_;
-}
-
 void TVexaPanel::DocNotify(TVexaControl* control, TVexaNotify notify) {
   if (notify != TVexaNotify::fnPan && notify != TVexaNotify::fnSelect) ++docGeneration_;
   switch (notify) {
@@ -179,7 +173,7 @@ void TVexaPanel::DocNotify(TVexaControl* control, TVexaNotify notify) {
     }
   }
   if (!OnNotify) return;
-  if (notify == TVexaNotify::fnDestroyed || !control || ControlInDocument(control)) OnNotify(*this, control, notify);
+  if (notify == TVexaNotify::fnDestroyed || !control || ControlInDocument(*control)) OnNotify(*this, control, notify);
 }
 
 void TVexaPanel::DoPropBeforeChanged(TVexaControl& control, TCustomProp& prop) {

@@ -567,7 +567,6 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
   void RepaintWhenFramed() {
     if (showDocFrame_) Repaint();
   }
-  bool ControlInDocument(const TVexaControl* control) const;
   // The controls the outermost load created and did not free, in creation order.
   std::vector<TVexaControl*> TakeLoadedControls();
   void GiveFreshIds(const std::vector<TVexaControl*>& loaded);
