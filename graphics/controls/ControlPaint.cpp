@@ -114,11 +114,7 @@ void TVexaControl::RestorePoints(const TWideRect& rect, const std::vector<TPoint
 }
 
 void TVexaControl::GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
-  const TRect& saved = SavedRect();
-  const TPoint origin = SavedOrigin();
-  rect = InTransformation() ? TWideRect{int64_t{saved.left} + origin.x, int64_t{saved.top} + origin.y,
-                                        int64_t{saved.right} + origin.x, int64_t{saved.bottom} + origin.y}
-                            : GetWideDocRect();
+  rect = InTransformation() ? SavedDocRect() : GetWideDocRect();
   GetPointsEx(points, types);
 }
 
@@ -148,6 +144,7 @@ void TVexaControl::BeginTransformation(TPoint origin) {
   const TPoint leftTop = from({r.left, r.top});
   const TPoint rightBottom = from({r.right, r.bottom});
   extras.savedRect = {leftTop.x, leftTop.y, rightBottom.x, rightBottom.y};
+  extras.savedDocRect = GetWideDocRect();
   extras.savedLinkPoints.clear();
   for (const TPoint* p : extras.linkPoints) extras.savedLinkPoints.push_back(from(*p));
   for (TVexaControl* child : children_) child->BeginTransformation(origin);

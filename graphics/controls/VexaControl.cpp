@@ -233,6 +233,11 @@ const TRect& TVexaControl::SavedRect() const {
   return extras_ ? extras_->savedRect : none;
 }
 
+const TWideRect& TVexaControl::SavedDocRect() const {
+  static const TWideRect none{};
+  return extras_ ? extras_->savedDocRect : none;
+}
+
 TVexaControl::TExtras& TVexaControl::Extras() {
   if (!extras_) extras_ = std::make_unique<TExtras>();
   return *extras_;

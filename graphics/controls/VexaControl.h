@@ -243,6 +243,9 @@ class TVexaControl : public IDocControl {
   virtual void EndTransformation();
   // The document rectangle saved by BeginTransformation, relative to its origin.
   const TRect& SavedRect() const;
+  // The same rectangle in the document's own coordinates, as wide as the properties held it:
+  // what undo puts back, where the relative one may be cut at the end of the range.
+  const TWideRect& SavedDocRect() const;
   TPoint SavedOrigin() const { return extras_ ? extras_->savedOrigin : TPoint{}; }
 
   // Rotation and mirroring.
@@ -535,6 +538,7 @@ class TVexaControl : public IDocControl {
   struct TExtras {
     TRect savedRect{};
     TPoint savedOrigin{};
+    TWideRect savedDocRect{};
     std::vector<TPoint*> linkPoints;
     TRect linkBaseRect{};
     std::vector<TPoint> savedLinkPoints;

@@ -227,9 +227,7 @@ bool TVexaCurve::KeepsGeometryAsGiven() const { return restoring_ || IsHistorySo
 
 void TVexaCurve::GetPointsForUndo(TWideRect& rect, std::vector<TPoint>& points, std::vector<uint8_t>& types) const {
   if (InTransformation() && TransformPoints().size() == types_.size()) {
-    const TRect& s = SavedRect();
-    const TPoint o = SavedOrigin();
-    rect = {int64_t{s.left} + o.x, int64_t{s.top} + o.y, int64_t{s.right} + o.x, int64_t{s.bottom} + o.y};
+    rect = SavedDocRect();
     points = TransformPoints();
     types = types_;
     return;

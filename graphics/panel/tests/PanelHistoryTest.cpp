@@ -18,6 +18,7 @@
 #include "picture/Graphics.h"
 #include "props/PropValue.h"
 #include "shapes/VexaCurve.h"
+#include "shapes/VexaEllipse.h"
 #include "shapes/VexaPicture.h"
 
 namespace pv::graphics {
@@ -895,6 +896,31 @@ TEST_F(PanelHistoryTest, ABracketOnAControlPastTheEndOfTheRangeUndoesExactly) {
       b->SetTop(b->GetTop() + 4000);
       b->SetWidth(b->GetWidth() + 2000);
     });
+  }
+}
+
+// Shapes with edit points record their place when a resize of the selection begins; one
+// reaching past the end of the range gets that place back exactly on undo.
+TEST_F(PanelHistoryTest, ResizingASelectionReachingPastTheEndOfTheRangeUndoesExactly) {
+  const struct {
+    const char* what;
+    std::function<TVexaControl*(const TRect&)> make;
+  } shapes[] = {
+      {"box", [&](const TRect& r) { return Box(Scheme(), r, "s"); }},
+      {"ellipse", [&](const TRect& r) { return Shape<TVexaEllipse>(r, "s"); }},
+      {"curve", [&](const TRect& r) { return Shape<TVexaCurve>(r, "s"); }},
+  };
+  for (const auto& shape : shapes) {
+    for (const int handle : {1, 8}) {
+      SCOPED_TRACE(std::string(shape.what) + ", handle " + std::to_string(handle));
+      TVexaControl* s = shape.make({48000, 103000, 53000, 105000});
+      s->SetHeight(INT32_MAX);
+      history().Clear();
+      SelectOnly({a, s});
+      ExpectExactUndoRedo([&] { panel.ResizeSelection(2000, handle == 1 ? -3000 : 3000, true, handle, false, false); });
+      panel.UnselectAll();
+      s->Free();
+    }
   }
 }
 
