@@ -129,7 +129,14 @@ void TVexaClone::SourceMessage(const TNotifyLinkInfo& info) {
   if (!prop || prop->OwnerList() != &GetSource()->Props()) return;
   const std::string_view name = prop->Name();
   if ((name == "Width" || name == "Height") && GetAutoSize()) {
-    UpdateSize();
+    // Forward, following the source is a step of the clone's own; undo and redo put that
+    // rectangle back themselves. Following again while they replay the source's step would
+    // change the clone before its step is reached, and its redo would keep that.
+    if (HistoryReplays()) {
+      Invalidate();
+    } else {
+      UpdateSize();
+    }
   } else if (!prop->HasFlag(pfNoRepaint)) {
     Invalidate();
   }

@@ -924,5 +924,35 @@ TEST_F(PanelHistoryTest, ResizingASelectionReachingPastTheEndOfTheRangeUndoesExa
   }
 }
 
+// A clone sized to its source follows it in steps of its own. However the source's size
+// changes (its contents sizing it included, which undo and redo replay before the source's
+// rectangle), undo and redo give the clone back the size that went with the source's.
+TEST_F(PanelHistoryTest, ACloneFollowingItsSourcesSizeUndoesAndRedoesWithIt) {
+  picture::RegisterStandardGraphics();
+  const struct {
+    const char* what;
+    std::function<void(TVexaPicture&)> change;
+  } changes[] = {
+      {"sized to its picture", [](TVexaPicture& p) { p.Props().PropByName("AutoSize")->SetDisplayValue("True"); }},
+      {"its width set", [](TVexaPicture& p) { p.Props().PropByName("Width")->SetDisplayValue("9000"); }},
+      {"resized in one bracket", [](TVexaPicture& p) { p.SetDocRect({1000, 5000, 4000, 12000}); }},
+  };
+  for (const auto& k : changes) {
+    SCOPED_TRACE(k.what);
+    auto* pic = Shape<TVexaPicture>({1000, 5000, 8000, 8000}, "pic");
+    const picture::BitmapGraphic bitmap(canvas::Bitmap(6, 5, canvas::clNavy));
+    pic->Picture().SetGraphic(&bitmap);
+    auto* clone = TVexaControl::New<TVexaClone>(&panel, Scheme(), panel.GetActiveLayer());
+    clone->SetLeft(20000);
+    clone->SetSource(pic);
+    history().Clear();
+    ExpectExactUndoRedo([&] { k.change(*pic); });
+    EXPECT_EQ(pic->GetWidth(), clone->GetWidth());
+    EXPECT_EQ(pic->GetHeight(), clone->GetHeight());
+    clone->Free();
+    pic->Free();
+  }
+}
+
 }  // namespace
 }  // namespace pv::graphics
