@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Geometry.h"
 #include "base/VexaFiler.h"
 #include "props/PropList.h"
 #include "props/PropRefList.h"
@@ -39,15 +40,17 @@ void TGroupUngroupHistoryAction::RecordAction(TVexaObject* source) {
   index_ = group->IndexInParent();
   IDocControl* groupLayer = group->Layer();
   layerId_ = groupLayer ? groupLayer->GetId() : 0;
-  rect_ = group->GetDocRect();
+  rect_ = group->GetWideDocRect();
   members_.clear();
   for (int i = 0; i < group->ChildCount(); ++i) members_.push_back(group->Child(i)->GetId());
   layersGrouped_.clear();
+  rectsInside_.clear();
   const auto walk = [&](auto& self, const IDocControl& parent) -> void {
     for (int i = 0; i < parent.ChildCount(); ++i) {
       const IDocControl* c = parent.Child(i);
       const IDocControl* layer = c->Layer();
       layersGrouped_.emplace_back(c->GetId(), layer ? layer->GetId() : 0);
+      rectsInside_.emplace_back(c->GetId(), c->GetWideDocRect());
       self(self, *c);
     }
   };
@@ -117,9 +120,27 @@ void TGroupUngroupHistoryAction::Regroup() {
   panel_->SetControlId(*group, SourceId);
   if (group->GetName() != groupName_) group->SetName(groupName_);
   RestoreGroupProps(*group);
+  RestoreRectsInside(*group);
   SourceId = group->GetId();
   RestoreGroupPlace(*group, *parent);
   RestoreLayers(layersGrouped_);
+}
+
+// Only a member that stands where its recorded rectangle stops at the end of the range moves:
+// anywhere else, the member's place is what the steps around this one gave it.
+void TGroupUngroupHistoryAction::RestoreRectsInside(const IDocControl& group) {
+  const auto inside = [&group](const IDocControl& c) {
+    for (const IDocControl* p = c.Parent(); p; p = p->Parent()) {
+      if (p == &group) return true;
+    }
+    return false;
+  };
+  for (const auto& [id, recorded] : rectsInside_) {
+    IDocControl* c = panel_->FindControl(id);
+    if (!c || !inside(*c)) continue;
+    const TWideRect now = c->GetWideDocRect();
+    if (now != recorded && HeldRect(now) == HeldRect(recorded)) c->RestoreDocRect(recorded);
+  }
 }
 
 void TGroupUngroupHistoryAction::RestoreGroupPlace(IDocControl& group, IDocControl& parent) {

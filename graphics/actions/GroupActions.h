@@ -35,6 +35,7 @@ class TGroupUngroupHistoryAction : public TIdHistoryAction {
 
   void RestoreGroupProps(IDocControl& group);
   void RestoreMemberPlaces();
+  void RestoreRectsInside(const IDocControl& group);
   TLayers CurrentLayers() const;
   void RestoreLayers(const TLayers& layers);
   void RestoreGroupPlace(IDocControl& group, IDocControl& parent);
@@ -49,7 +50,11 @@ class TGroupUngroupHistoryAction : public TIdHistoryAction {
   int32_t parentId_ = 0;
   int index_ = -1;
   int32_t layerId_ = 0;
-  TRect rect_{};
+  TWideRect rect_{};
+  // Where each control inside the group stood (IDs, parents before what they hold), as wide
+  // as the properties held it: dissolved, a member past the end of the range stops at the end
+  // (and what it holds moves with it), and made again the group puts them back.
+  std::vector<std::pair<int32_t, TWideRect>> rectsInside_;
   // The layer (its ID, 0 for none) of every control inside the group, members and what they
   // hold, when the step was taken; and the layers they had out of the group, taken the first
   // time the group is made again. Dissolving the group puts each member and what it holds on

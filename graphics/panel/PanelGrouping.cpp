@@ -200,7 +200,7 @@ IDocControl* TVexaPanel::GroupSelection(std::string_view groupClass) {
 
 IDocControl* TVexaPanel::RegroupControls(std::string_view groupClass, IDocControl& parentControl,
                                          IDocControl* layerControl, const std::vector<IDocControl*>& members,
-                                         const TRect& rect) {
+                                         const TWideRect& rect) {
   const TVexaControlClass* cls = FindControlClass(groupClass);
   if (!cls || !cls->create) return nullptr;
   TVexaControl* parent = AsVexa(&parentControl);

@@ -500,7 +500,7 @@ class TVexaPanel : public IVexaPanel, private panelwindow::IPanelWindowEvents {
   void UngroupSelection() override;
   void UngroupControl(IDocControl& group) override;
   IDocControl* RegroupControls(std::string_view groupClass, IDocControl& parent, IDocControl* layer,
-                               const std::vector<IDocControl*>& members, const TRect& rect) override;
+                               const std::vector<IDocControl*>& members, const TWideRect& rect) override;
   void SetControlId(IDocControl& control, int32_t id) override;
   void ControlCreatedByLoad(IDocControl& control) override;
 

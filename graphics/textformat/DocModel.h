@@ -108,7 +108,7 @@ class IDocPanel : public TVexaObject {
   // given: one member, none, members that may not be selected. This one goes through the
   // selection, for panels that have nothing closer.
   virtual IDocControl* RegroupControls(std::string_view groupClass, IDocControl& parent, IDocControl* layer,
-                                       const std::vector<IDocControl*>& members, const TRect& rect);
+                                       const std::vector<IDocControl*>& members, const TWideRect& rect);
   // Dissolves a group that a history step recorded, whether or not it may be selected now.
   // This one goes through the selection, for panels that have nothing closer.
   virtual void UngroupControl(IDocControl& group);

@@ -21,7 +21,7 @@ int IDocControl::IndexInParent() const {
 }
 
 IDocControl* IDocPanel::RegroupControls(std::string_view groupClass, IDocControl&, IDocControl*,
-                                        const std::vector<IDocControl*>& members, const TRect&) {
+                                        const std::vector<IDocControl*>& members, const TWideRect&) {
   UnselectAll();
   for (IDocControl* member : members) Select(*member);
   return GroupSelection(groupClass);

@@ -954,5 +954,43 @@ TEST_F(PanelHistoryTest, ACloneFollowingItsSourcesSizeUndoesAndRedoesWithIt) {
   }
 }
 
+// A group may stand so near the end of the range that its members lie past it. Dissolved,
+// they stop at the end; undo gives the group back with each member where it was inside it,
+// for a group inside another one too.
+TEST_F(PanelHistoryTest, UngroupingAGroupReachingPastTheEndOfTheRangeUndoesExactly) {
+  // The group dissolved: a group alone, the outer or the inner of two; or the outer, holding
+  // the inner one past the end.
+  enum class TWhich { Alone, Outer, Inner, OuterHoldingItPast };
+  for (const TWhich which : {TWhich::Alone, TWhich::Outer, TWhich::Inner, TWhich::OuterHoldingItPast}) {
+    for (const int32_t left : {INT32_MAX, INT32_MAX - 50000}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(which)) + ", " + std::to_string(left));
+      TVexaControl* x = Box(Scheme(), {0, 20000, 3000, 22000}, "x");
+      TVexaControl* y = Box(Scheme(), {100000, 20000, 103000, 22000}, "y");
+      TVexaControl* z = Box(Scheme(), {200000, 20000, 203000, 22000}, "z");
+      SelectOnly({x, y});
+      auto* inner = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+      ASSERT_NE(nullptr, inner);
+      TVexaControl* top = inner;
+      if (which != TWhich::Alone) {
+        SelectOnly({inner, z});
+        top = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+        ASSERT_NE(nullptr, top);
+      }
+      if (which == TWhich::OuterHoldingItPast) {
+        top->SetLeft(56000);
+        inner->SetLeft(left);
+      } else {
+        top->SetLeft(left);
+      }
+      history().Clear();
+      panel.UnselectAll();
+      ExpectExactUndoRedo([&] { panel.UngroupControl(which == TWhich::Inner ? *inner : *top); });
+      // Undo made the groups anew: the boxes around the fixture's three go by the scheme.
+      history().Clear();
+      while (Scheme()->GetCount() > 3) Scheme()->GetChild(3)->Free();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pv::graphics
