@@ -120,8 +120,11 @@ void TVexaCurve::ControlDestroy() {
 void TVexaCurve::PropChanged(TCustomProp& prop) {
   TVexaControl::PropChanged(prop);
   if (&prop != isSolid_ || rebuilding_ || points_.empty()) return;
-  // The last figure's end follows the flag.
+  // The last figure's end follows the flag: a change of the points like any other, one step
+  // with what follows from it (connectors linked to the curve routing again).
+  TPointsStep step(*this);
   Invalidate();
+  BeginPointsChange();
   for (size_t i = types_.size(); i-- > 0;) {
     if (types_[i] == ptControl) continue;
     types_[i] = GetIsSolid() ? ptEndNodeClose : ptEndNode;

@@ -940,5 +940,20 @@ TEST(PanelEditSequences, ReferencesCarriedIntoTheSecondPanelReadBackThere) {
   for (const TEditSequence& sequence : sequences) EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// The curve's IsSolid set through the property list closes its one point: the connector
+// linked to it, whose route its own edits had left, routes again, and undo gives that route
+// back with the curve.
+TEST(PanelEditSequences, ClosingACurveThroughItsPropertyUndoesTheRouteOfAConnectorLinkedToIt) {
+  const TEditSequence sequence{
+      {{TEditKind::AddControl, 4, 0, 0, 0},
+       {TEditKind::AddControl, 6, 0, 0, 0},
+       {TEditKind::Link, 0, 0, 0, 0},
+       {TEditKind::Link, 0, 1, 0, 0}},
+      {{TEditKind::DeletePoints, 0, 0, 0, 0},
+       {TEditKind::Unlink, 0, 0, 0, 0},
+       {TEditKind::PropertyList, 0, 226, 0, 613}}};
+  EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 }  // namespace
 }  // namespace pv::graphics::test
