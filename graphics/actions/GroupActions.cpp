@@ -161,12 +161,14 @@ TGroupUngroupHistoryAction::TLayers TGroupUngroupHistoryAction::CurrentLayers() 
 }
 
 // Each control by itself: while the history replays, a control's layer does not pass on to
-// what it holds.
+// what it holds. No layer is given back as none; a layer that is gone leaves the control as
+// it is.
 void TGroupUngroupHistoryAction::RestoreLayers(const TLayers& layers) {
   for (const auto& [id, layerId] : layers) {
     IDocControl* control = panel_->FindControl(id);
     IDocControl* layer = layerId ? panel_->FindLayer(layerId) : nullptr;
-    if (control && layer && control->Layer() != layer) control->SetLayer(layer);
+    if (!control || (layerId != 0 && !layer)) continue;
+    if (control->Layer() != layer) control->SetLayer(layer);
   }
 }
 

@@ -992,5 +992,19 @@ TEST_F(PanelHistoryTest, UngroupingAGroupReachingPastTheEndOfTheRangeUndoesExact
   }
 }
 
+// A member may stand on no layer. Dissolving the group puts it on the group's layer; undo
+// gives it no layer again, and redo the group's.
+TEST_F(PanelHistoryTest, AMemberOnNoLayerHasNoneAgainWhenItsUngroupIsUndone) {
+  SelectOnly({a, b});
+  auto* group = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+  ASSERT_NE(nullptr, group);
+  b->SetLayer(nullptr);
+  ASSERT_EQ(nullptr, b->GetLayer());
+  history().Clear();
+  panel.UnselectAll();
+  ExpectExactUndoRedo([&] { panel.UngroupControl(*group); });
+  EXPECT_EQ(panel.GetActiveLayer(), b->GetLayer());
+}
+
 }  // namespace
 }  // namespace pv::graphics
