@@ -365,8 +365,15 @@ bool TVexaCurve::FitMovesRect() const {
   const TPointBounds64 b = PointsBounds();
   // A side of no length stays 1 long.
   const auto side = [](int64_t length) { return std::max<int32_t>(ClampToInt32(length), 1); };
-  return ClampToInt32(b.left) != 0 || ClampToInt32(b.top) != 0 || side(b.Width()) != std::max(GetWidth(), 1) ||
-         side(b.Height()) != std::max(GetHeight(), 1);
+  if (ClampToInt32(b.left) != 0 || ClampToInt32(b.top) != 0 || side(b.Width()) != std::max(GetWidth(), 1) ||
+      side(b.Height()) != std::max(GetHeight(), 1)) {
+    return true;
+  }
+  // Points that already fit still move a rectangle reaching past the end of the range back
+  // inside it, as the fit does.
+  const TDocOffset origin = ParentDocOffset();
+  return HeldNearEdge(GetLeft() + b.left, origin.x, ClampToInt32(b.Width())) != GetLeft() ||
+         HeldNearEdge(GetTop() + b.top, origin.y, ClampToInt32(b.Height())) != GetTop();
 }
 
 bool TVexaCurve::EndUpdate() {

@@ -17,6 +17,7 @@
 #include "panel/tests/PanelFixture.h"
 #include "picture/Graphics.h"
 #include "props/PropValue.h"
+#include "shapes/VexaBox.h"
 #include "shapes/VexaCurve.h"
 #include "shapes/VexaEllipse.h"
 #include "shapes/VexaPicture.h"
@@ -1004,6 +1005,35 @@ TEST_F(PanelHistoryTest, AMemberOnNoLayerHasNoneAgainWhenItsUngroupIsUndone) {
   panel.UnselectAll();
   ExpectExactUndoRedo([&] { panel.UngroupControl(*group); });
   EXPECT_EQ(panel.GetActiveLayer(), b->GetLayer());
+}
+
+// A shape made into a curve inside a group at the end of the range: the curve, fitted to its
+// points, is pulled back inside the range, which moves the group, and a connector linked to
+// the group routes again. Undo gives the route back with the group.
+TEST_F(PanelHistoryTest, AShapeMadeIntoACurveAtTheEndOfTheRangeUndoesWhatItsFitSetsOff) {
+  RegisterConnectorClasses();
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "at the bottom" : "at the right");
+    TVexaControl* shape = Shape<TVexaBox>({0, 20000, 3000, 22000}, "shape");
+    TVexaControl* beside = Box(Scheme(), {5000, 20000, 6000, 21000}, "beside");
+    SelectOnly({shape, beside});
+    auto* group = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+    ASSERT_NE(nullptr, group);
+    auto* link = TVexaControl::New<TVexaConnector>(&panel, Scheme(), panel.GetActiveLayer());
+    link->LinkA().SetLinkedControl(group);
+    link->LinkA().SetLinkPoint({2000, 21000});
+    link->LinkB().SetLinkPoint({40000, 35000});
+    if (vertical) {
+      group->SetTop(INT32_MAX);
+    } else {
+      group->SetLeft(INT32_MAX);
+    }
+    history().Clear();
+    ExpectExactUndoRedo([&] { ASSERT_NE(nullptr, shape->CreateCurveControl()); });
+    history().Clear();
+    panel.UnselectAll();
+    while (Scheme()->GetCount() > 3) Scheme()->GetChild(3)->Free();
+  }
 }
 
 }  // namespace
