@@ -166,9 +166,16 @@ void TVexaConnector::DeletePoint(int index) {
   if (index - 1 > 0 && points[static_cast<size_t>(index - 1)] == p) pair = index - 1;
   else if (index + 1 < count - 1 && points[static_cast<size_t>(index + 1)] == p) pair = index;
   if (pair < 0) return;
+  // Worked out on copies: a pair that ends a figure of a path of several would leave the
+  // next points without the node they start from, a path the text format can't hold.
+  TPointArray kept = points;
+  TTypeArray types = TypesRef();
+  InsertPoints(kept, types, pair, -2);
+  if (!TakesPath(types)) return;
   BeginPointsChange();
   Invalidate();
-  InsertPoints(PointsRef(), TypesRef(), pair, -2);
+  PointsRef() = std::move(kept);
+  TypesRef() = std::move(types);
   EndPointsChange();
   StopAutomaticRerouting();
 }

@@ -116,6 +116,9 @@ class TVexaCurve : public TVexaControl {
   // Points of a control on a layer that is not Moveable, or that is ReadOnly, stay where
   // they are.
   bool LayerMoveable() const;
+  // A path the caller gives for the curve: refused on a locked layer (but for undo, redo and
+  // loading, which put back what was there) and when the text format could not hold it.
+  bool TakesPath(const TTypeArray& types) const;
 
  private:
   // Moves the bounds of the points to (0, 0) and the rectangle onto them.
@@ -126,9 +129,6 @@ class TVexaCurve : public TVexaControl {
   // The rectangle and points are being put back as they stood (undo, a control moved between
   // parents): neither follows the other.
   bool KeepsGeometryAsGiven() const;
-  // A path the caller gives for the curve: refused on a locked layer (but for undo, redo and
-  // loading, which put back what was there) and when the text format could not hold it.
-  bool TakesPath(const TTypeArray& types) const;
   // FitRectToPoints would move or size the rectangle.
   bool FitMovesRect() const;
   // The points scaled from one rectangle size to another (after a resize).

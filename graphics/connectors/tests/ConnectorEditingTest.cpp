@@ -201,6 +201,31 @@ TEST_F(EditingFixture, InsertingAndDeletingPointsInPairs) {
   EXPECT_EQ(Absolute(*c), kStairs);
 }
 
+// A connector given a path of two figures (as any curve may be): a pair at one place that
+// ends a figure stays, since the points after it would lose their node; one inside a figure
+// goes as ever.
+TEST_F(EditingFixture, DeletingAPairThatEndsAFigureLeavesThePathAsItWas) {
+  auto* c = TVexaControl::New<TVexaConnector>(&panel, panel.GetActiveScheme(), panel.GetActiveLayer());
+  const Route route{{0, 0},         {7000, 4000},  {3000, 1000},  {10000, 5000},
+                    {6000, 5000}, {6000, 5000}, {9000, 2000}, {5000, 6000}};
+  const std::vector<uint8_t> types{ptNode, ptEndNodeClose, ptNode,    ptNode,
+                                   ptNode, ptEndNodeClose, ptControl, ptControl};
+  c->SetPointsEx(route, types);
+  ASSERT_TRUE(c->GetOrtogonal());
+  const std::string before = panel.SaveText();
+  c->DeletePoint(4);
+  c->DeletePoint(5);
+  EXPECT_EQ(before, panel.SaveText());
+  // The pair inside the first figure of a route of one goes.
+  TVexaConnector* stairs = Connector({{0, 0}, {10000, 0}, {10000, 0}, {10000, 20000}, {30000, 20000}});
+  stairs->DeletePoint(1);
+  EXPECT_EQ(Absolute(*stairs), (Route{{0, 0}, {10000, 20000}, {30000, 20000}}));
+  const std::string text = panel.SaveText();
+  TTestVexaPanel loaded;
+  loaded.LoadText(text);
+  EXPECT_EQ(text, loaded.SaveText());
+}
+
 TEST_F(EditingFixture, TheGuideOffersOnlyPointsBetweenNodes) {
   TVexaConnector* c = Connector(kStairs);
   TVexaControl::TEditPointGuide guide;
