@@ -41,6 +41,11 @@ struct PanelFixture {
     panel.UnselectAll();
     for (TVexaControl* c : controls) ASSERT_TRUE(panel.Select(c));
   }
+  // The controls grouped as the editor groups a selection; none where the panel refuses.
+  TVexaControl* GroupOf(const std::vector<TVexaControl*>& controls) {
+    SelectOnly(controls);
+    return static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+  }
 
   // The history holds one step since it was cleared, whose undo gives back the document text
   // `before` and whose redo the text now, twice over; the step is left redone.

@@ -968,13 +968,11 @@ TEST_F(PanelHistoryTest, UngroupingAGroupReachingPastTheEndOfTheRangeUndoesExact
       TVexaControl* x = Box(Scheme(), {0, 20000, 3000, 22000}, "x");
       TVexaControl* y = Box(Scheme(), {100000, 20000, 103000, 22000}, "y");
       TVexaControl* z = Box(Scheme(), {200000, 20000, 203000, 22000}, "z");
-      SelectOnly({x, y});
-      auto* inner = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+      TVexaControl* inner = GroupOf({x, y});
       ASSERT_NE(nullptr, inner);
       TVexaControl* top = inner;
       if (which != TWhich::Alone) {
-        SelectOnly({inner, z});
-        top = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+        top = GroupOf({inner, z});
         ASSERT_NE(nullptr, top);
       }
       if (which == TWhich::OuterHoldingItPast) {
@@ -996,8 +994,7 @@ TEST_F(PanelHistoryTest, UngroupingAGroupReachingPastTheEndOfTheRangeUndoesExact
 // A member may stand on no layer. Dissolving the group puts it on the group's layer; undo
 // gives it no layer again, and redo the group's.
 TEST_F(PanelHistoryTest, AMemberOnNoLayerHasNoneAgainWhenItsUngroupIsUndone) {
-  SelectOnly({a, b});
-  auto* group = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+  TVexaControl* group = GroupOf({a, b});
   ASSERT_NE(nullptr, group);
   b->SetLayer(nullptr);
   ASSERT_EQ(nullptr, b->GetLayer());
@@ -1016,8 +1013,7 @@ TEST_F(PanelHistoryTest, AShapeMadeIntoACurveAtTheEndOfTheRangeUndoesWhatItsFitS
     SCOPED_TRACE(vertical ? "at the bottom" : "at the right");
     TVexaControl* shape = Shape<TVexaBox>({0, 20000, 3000, 22000}, "shape");
     TVexaControl* beside = Box(Scheme(), {5000, 20000, 6000, 21000}, "beside");
-    SelectOnly({shape, beside});
-    auto* group = static_cast<TVexaControl*>(panel.GroupSelection("TVexaGroup"));
+    TVexaControl* group = GroupOf({shape, beside});
     ASSERT_NE(nullptr, group);
     auto* link = TVexaControl::New<TVexaConnector>(&panel, Scheme(), panel.GetActiveLayer());
     link->LinkA().SetLinkedControl(group);
