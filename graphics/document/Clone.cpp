@@ -79,6 +79,12 @@ void TVexaClone::SetSizeLocked(bool locked) {
 void TVexaClone::UpdateSize() {
   TVexaControl* source = GetSource();
   if (!source) return;
+  // A side below one is raised to one: a clone that already has the size it would take (a
+  // source with a side of none) is not set at all, and tells what is linked to it nothing.
+  if (GetWidth() == std::max(source->GetWidth(), 1) && GetHeight() == std::max(source->GetHeight(), 1)) {
+    SetSizeLocked(true);
+    return;
+  }
   SetSizeLocked(false);
   {
     TFlagScope updating(updatingSize_);

@@ -393,6 +393,31 @@ TEST_F(ConnectorFixture, LoadingKeepsAStoredRoute) {
   }
 }
 
+// A clone of a flat curve is one unit wide and high, as no side falls below one. Read back,
+// the clone takes its source again and keeps that size: the connector linked to it keeps
+// the route it was stored with, pairs of points at one place included.
+TEST_F(ConnectorFixture, ARouteToACloneOfAFlatCurveLoadsBackTheSame) {
+  const char* const lines[] = {
+      "document Document", "  Height = 240000", "  ID = 1", "  Version = 140", "  Width = 320000",
+      "  object Layer1: TVexaLayer", "    ID = 5", "    Visible = True", "  end",
+      "  object Scheme1: TVexaScheme", "    property Brush", "      Color = 16777215", "    end",
+      "    Default = True", "    ID = 4",
+      "    object Flat: TVexaCurve", "      Height = 0", "      ID = 23", "      Layer = Layer1", "      Left = 0",
+      "      PathPoints = {", "        02000000000000000000000000000000000000000001 }", "      Top = 0",
+      "      Width = 0", "    end",
+      "    object Clone: TVexaClone", "      Height = 1", "      ID = 12", "      Layer = Layer1", "      Left = 0",
+      "      Source = \\23:Flat", "      Top = 0", "      Width = 1", "    end",
+      "    object Connector: TVexaConnector", "      Height = 999", "      ID = 13", "      Layer = Layer1",
+      "      Left = 0", "      LinkA = \\12:Clone", "      PathPoints = {",
+      "        040000000000000000000000000000000000000000000000E703000000000000",
+      "        E703000000000001 }", "      Top = 1", "      Width = 1", "    end",
+      "  end", "end"};
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  panel.LoadText(text);
+  EXPECT_EQ(text, panel.SaveText());
+}
+
 TEST_F(ConnectorFixture, UndoingAMovePutsTheRouteBack) {
   TVexaControl *a, *b;
   TVexaConnector* c = Between(a, b);
