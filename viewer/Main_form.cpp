@@ -450,7 +450,9 @@ void TCAD_Demo_Form::Track_timerTimer() {
     trackedEntity_->Draw(canvas, nullptr, &Zoom_panel::WorldToScreen, ZoomBox);
     ZoomBox->PaintBox().update();
   }
-  if (!DXF_Utils::SamePoint(trackedPoint_, previousPoint)) {
+  // A new entity is read out even at the point shown before: a load or a click in the list
+  // box puts the tracked point at the origin, where the next entity's point may well be.
+  if (trackedEntity_ != previous || !DXF_Utils::SamePoint(trackedPoint_, previousPoint)) {
     tracking_->Tr_X->setText(Q(GeneralText(trackedPoint_.x, 7)));
     tracking_->Tr_Y->setText(Q(GeneralText(trackedPoint_.y, 7)));
     tracking_->Tr_Z->setText(Q(GeneralText(trackedPoint_.z, 7)));

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -212,6 +213,73 @@ TEST_F(MainFormTest, TrackingReadsOutTheNearestPointAndTheContainingPolygon) {
   EXPECT_FALSE(form->Track_mouse->isChecked());
   EXPECT_FALSE(form->Track_timer.Enabled());
 }
+
+// A load and a click in the list box forget the tracked entity and put the tracked point at the
+// origin. The first entity hovered afterwards may well have its point there: the tracking
+// window shows that entity as the view highlights it, not what it showed before.
+struct OriginCase {
+  const char* name;
+  bool inside;                    // "Inside Poly test", else "Nearest point test"
+  bool listClick;                 // tracking forgotten by a click in the list box, else by the load
+  std::optional<Point3D> before;  // tracked before the click
+  Point3D at;                     // hovered: the square's point nearest to it is its corner (0, 0)
+};
+
+void PrintTo(const OriginCase& c, std::ostream* out) { *out << c.name; }
+
+class TrackingAtTheOrigin : public MainFormTest, public ::testing::WithParamInterface<OriginCase> {
+ protected:
+  // A click on the square's list, as the user makes it: the list box chooses that list alone.
+  void ClickTheSquaresList() {
+    const auto items = Items();
+    for (size_t i = 1; i < items.size(); ++i) {
+      if (items[i] != "    Polyline_" || items[i - 1] != "  A") continue;
+      QWidget* viewport = form->Files_listbox->viewport();
+      const QPoint centre = form->Files_listbox->visualItemRect(form->Files_listbox->item(static_cast<int>(i))).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(centre), viewport->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+      }
+      QCoreApplication::processEvents();  // the selection is read after the list box's own handling
+      return;
+    }
+    FAIL() << "no list A/Polyline_ in " << ::testing::PrintToString(items);
+  }
+};
+
+TEST_P(TrackingAtTheOrigin, TheTrackingWindowShowsTheHighlightedEntity) {
+  const OriginCase& c = GetParam();
+  Load(scratch.Write("plan.dxf", kPlan));
+  tracking->T_extended->click();
+  StartTracking();
+  if (c.inside) tracking->R_inside->click();
+  if (c.listClick) {
+    ASSERT_TRUE(c.before);
+    TrackAt(*c.before);
+    ASSERT_NE(tracking->Tr_X->text().toStdString(), "0");
+    ClickTheSquaresList();
+    ASSERT_EQ(form->Selection().lists.size(), 1u);
+    ASSERT_EQ(form->TrackedEntity(), nullptr);
+  }
+  TrackAt(c.at);
+  ASSERT_NE(form->TrackedEntity(), nullptr);
+  ASSERT_STREQ(form->TrackedEntity()->ClassName(), "Polyline_");
+  const canvas::TPoint edge = Screen({5, 0, 0});  // highlighted: red xor white
+  EXPECT_EQ(form->ZoomBox->PaintBox().Picture().pixel(edge.x, edge.y), qRgb(0, 255, 255));
+  EXPECT_EQ(tracking->Tr_X->text().toStdString(), "0");
+  EXPECT_EQ(tracking->Tr_Y->text().toStdString(), "0");
+  EXPECT_EQ(tracking->Tr_Z->text().toStdString(), "0");
+  EXPECT_EQ(tracking->Tr_P->text().toStdString(), "4");
+  EXPECT_TRUE(tracking->T_info_box->toPlainText().startsWith("Polyline_")) << tracking->T_info_box->toPlainText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackingAtTheOrigin,
+    ::testing::Values(OriginCase{"NearestAfterLoad", false, false, std::nullopt, {0.5, 0.5, 0}},
+                      OriginCase{"InsideAfterLoad", true, false, std::nullopt, {1, 1, 0}},
+                      OriginCase{"NearestAfterListClick", false, true, Point3D{29, 1, 0}, {0.5, 0.5, 0}},
+                      OriginCase{"InsideAfterListClick", true, true, Point3D{9, 9, 0}, {1, 1, 0}}));
 
 TEST_F(MainFormTest, ShiftDragMovesTheTrackedVertex) {
   Load(scratch.Write("plan.dxf", kPlan));
