@@ -70,6 +70,15 @@ bool UsesBlockList(const DXF_Entity& entity, const Entity_List& blocks) {
   return false;
 }
 
+// Only the DXF filter writes: a name that does not end in ".dxf", in any case, gets it.
+std::string DxfSaveName(const forms::FileDialogResult& chosen) {
+  if (chosen.filterIndex != 1) return {};
+  std::string extension = std::filesystem::path(chosen.fileName).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return extension == ".DXF" ? chosen.fileName : chosen.fileName + ".dxf";
+}
+
 }  // namespace
 
 TCAD_Demo_Form::TCAD_Demo_Form(TThinking_box& busy, QWidget* parent) : QWidget(parent), busy_(busy) {
@@ -353,7 +362,7 @@ void TCAD_Demo_Form::Files_listboxMouseUp() { UpdateSelection(); }
 // ---- Save, paint and clipboard ----------------------------------------------------------
 
 void TCAD_Demo_Form::SaveButtonClick() {
-  const auto chosen = forms::Dialogs().SaveFile(this, SaveDialog1);
+  const auto chosen = forms::ChooseSaveFile(this, SaveDialog1, DxfSaveName);
   if (!chosen) return;
   busy_.ShowThinkingOver(this, "Saving data");
   struct HideAfter {
@@ -362,12 +371,7 @@ void TCAD_Demo_Form::SaveButtonClick() {
   } hide{busy_};
   forms::HourglassCursor hourglass;
   if (chosen->filterIndex != 1) return;
-  std::string name = chosen->fileName;
-  std::string extension = std::filesystem::path(name).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (extension != ".DXF") name += ".dxf";
-  SaveAsDxf(selection_, name, drawing_ ? drawing_->CodePage() : DxfCodePage());
+  SaveAsDxf(selection_, chosen->fileName, drawing_ ? drawing_->CodePage() : DxfCodePage());
 }
 
 void TCAD_Demo_Form::Repaint_buttonClick() { ZoomBox->Repaint(); }

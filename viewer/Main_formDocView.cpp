@@ -94,9 +94,9 @@ QToolButton* ToolButton(QToolBar* bar, QButtonGroup* group, const char* name, co
 }
 
 // A name the user typed without an extension gets ".tgd"; any other extension is kept.
-std::string WithTgdExtension(const std::string& name) {
-  if (std::filesystem::path(name).extension().empty()) return name + ".tgd";
-  return name;
+std::string TgdSaveName(const forms::FileDialogResult& chosen) {
+  if (std::filesystem::path(chosen.fileName).extension().empty()) return chosen.fileName + ".tgd";
+  return chosen.fileName;
 }
 
 }  // namespace
@@ -180,10 +180,10 @@ void TCAD_Demo_Form::tbVexaPanClick() { fpView_->SetToolMode(kPanMode); }
 
 void TCAD_Demo_Form::ConvertButtonClick() {
   if (!ConvertDrawing()) return;
-  const auto chosen = forms::Dialogs().SaveFile(this, sd_Vexa);
+  const auto chosen = forms::ChooseSaveFile(this, sd_Vexa, TgdSaveName);
   if (!chosen) return;
   forms::HourglassCursor hourglass;
-  fpView_->SaveDocumentToFile(WithTgdExtension(chosen->fileName));
+  fpView_->SaveDocumentToFile(chosen->fileName);
 }
 
 bool TCAD_Demo_Form::ConvertDrawing() {

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <filesystem>
 
 namespace pv::forms {
 
@@ -13,6 +14,9 @@ DialogService* installed = nullptr;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The title a save dialog has when its program gives none.
+constexpr std::string_view kSaveDialogTitle = "Save As";
+
 }  // namespace
 
 DialogService& Dialogs() {
@@ -21,6 +25,39 @@ DialogService& Dialogs() {
 }
 
 void InstallDialogs(DialogService* service) { installed = service; }
+
+namespace {
+
+// The question a save dialog asks, naming the file without its folder.
+std::string ReplaceQuestion(const std::string& fileName) {
+  return std::filesystem::path(fileName).filename().string() + " already exists.\nDo you want to replace it?";
+}
+
+// Whether the name may be written: yes where nothing is, on the user's word where a file is.
+bool MayWrite(QWidget* parent, const FileDialogRequest& request, const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) {
+    ShowMessage(name + " is a folder, not a file", parent);
+    return false;
+  }
+  if (!std::filesystem::exists(name, error)) return true;
+  const std::string title = request.title.empty() ? std::string(kSaveDialogTitle) : request.title;
+  return Dialogs().MessageBox(parent, title, ReplaceQuestion(name), MsgType::Warning, MsgButtons::YesNo) ==
+         MsgResult::Yes;
+}
+
+}  // namespace
+
+std::optional<FileDialogResult> ChooseSaveFile(QWidget* parent, FileDialogRequest request, const SaveNameRule& rule) {
+  for (;;) {
+    const auto chosen = Dialogs().SaveFile(parent, request);
+    if (!chosen) return std::nullopt;
+    const FileDialogResult written{rule(*chosen), chosen->filterIndex};
+    if (written.fileName.empty() || MayWrite(parent, request, written.fileName)) return written;
+    request.fileName = chosen->fileName;
+    request.filterIndex = chosen->filterIndex;
+  }
+}
 
 std::string ApplicationTitle() {
   const QString name = QCoreApplication::applicationName();
@@ -98,6 +135,8 @@ std::optional<FileDialogResult> RunFileDialog(QWidget* parent, const FileDialogR
   QFileDialog dialog(parent, Q(request.title), Q(request.initialDir));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // The dialog would ask about the name typed; ChooseSaveFile asks about the name written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
   QStringList filters;
   for (const auto& f : SplitFilter(request.filter)) filters << Q(f);
   if (!filters.isEmpty()) {

@@ -39,6 +39,8 @@ class DialogService {
                                MsgButtons buttons) = 0;
   // None when the user cancels.
   virtual std::optional<FileDialogResult> OpenFile(QWidget* parent, const FileDialogRequest& request) = 0;
+  // The name as chosen, whether or not a file of that name exists: a program adds its
+  // extension to it first, so ChooseSaveFile asks about the name it will write.
   virtual std::optional<FileDialogResult> SaveFile(QWidget* parent, const FileDialogRequest& request) = 0;
 };
 
@@ -46,6 +48,17 @@ class DialogService {
 DialogService& Dialogs();
 // Installs a service (not owned); nullptr goes back to the Qt one.
 void InstallDialogs(DialogService* service);
+
+// The name a program writes for the name chosen in its save dialog (its own extension
+// added, say), or an empty name when it writes nothing for that choice.
+using SaveNameRule = std::function<std::string(const FileDialogResult& chosen)>;
+
+// A program's save dialog: runs until the user cancels or chooses a name that may be
+// written, and gives that name as the rule made it. What is checked is the name written,
+// not the name typed: an existing file of that name is replaced only when the user answers
+// Yes to "<name> already exists. Do you want to replace it?", and a folder of that name is
+// refused; both go back to the dialog with the name as it was typed.
+std::optional<FileDialogResult> ChooseSaveFile(QWidget* parent, FileDialogRequest request, const SaveNameRule& rule);
 
 // The title of plain message boxes: the application's name.
 std::string ApplicationTitle();

@@ -38,6 +38,11 @@ using test::kPlan;
 using test::kShared;
 using test::MainFormTest;
 
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // What ezdxf counts per layer and entity list, from the helper script beside the tests.
 std::map<std::string, size_t> EzdxfCounts(const std::filesystem::path& file, std::vector<std::string>* ents = nullptr) {
   std::string out;
@@ -506,17 +511,20 @@ TEST_F(MainFormTest, AFailedSaveIsReportedAndTheProgramGoesOn) {
   form->ZoomBox->Repaint();
 }
 
-// A drawing its user marked read-only is not replaced by "Save Data", not even by root: the
-// usual "Cannot write" box says why, and the file stays byte for byte and mode for mode.
+// A drawing its user marked read-only is not replaced by "Save Data", not even by root when
+// the user said to replace it: the usual "Cannot write" box says why, and the file stays
+// byte for byte and mode for mode.
 TEST_F(MainFormTest, SavingOverAReadOnlyDrawingIsRefusedAndKeepsIt) {
   Load(scratch.Write("plan.dxf", kPlan));
   const std::string old = "0\r\nEOF\r\n";
   const auto target = scratch.Write("kept.dxf", old);
   std::filesystem::permissions(target, std::filesystem::perms(0444));
   dialogs.saveAnswers.push_back(FileDialogResult{target.string(), 1});
+  dialogs.answers.push_back(forms::MsgResult::Yes);
   form->SaveButton->click();
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text, "Cannot write " + target.string() + ": Permission denied");
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].text, "kept.dxf already exists.\nDo you want to replace it?");
+  EXPECT_EQ(dialogs.shown[1].text, "Cannot write " + target.string() + ": Permission denied");
   EXPECT_FALSE(busy.isVisible());
   std::ifstream in(target, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
@@ -525,6 +533,89 @@ TEST_F(MainFormTest, SavingOverAReadOnlyDrawingIsRefusedAndKeepsIt) {
   for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) names.insert(entry.path().filename());
   EXPECT_EQ(names, (std::set<std::string>{"kept.dxf", "plan.dxf"}));
 }
+
+// "Save Data" and "Convert to TGD" add their extension to the name chosen: what is checked
+// before a file is replaced is the name then written. A file there is replaced only on Yes;
+// No, or a folder of that name, writes nothing and goes back to the dialog with the name typed.
+enum class There { Nothing, File, Folder };
+
+struct ReplaceCase {
+  const char* name;
+  bool convert;             // "Convert to TGD", else "Save Data"
+  const char* typed;        // in the save dialog, in the folder "Папка"
+  const char* written;      // the name the command writes
+  There there;              // what "Папка" holds under the written name
+  forms::MsgResult answer;  // to the replace question, when asked
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplacingAFile : public MainFormTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplacingAFile, IsAskedAboutTheNameWritten) {
+  const ReplaceCase& c = GetParam();
+  Load(scratch.Write("plan.dxf", kPlan));
+  const auto folder = scratch.path() / "Папка";
+  std::filesystem::create_directory(folder);
+  const auto written = folder / c.written;
+  const std::string old = "0\r\nEOF\r\n";
+  if (c.there == There::File) std::ofstream(written, std::ios::binary) << old;
+  if (c.there == There::Folder) {
+    std::filesystem::create_directory(written);
+    std::ofstream(written / "inside.dxf", std::ios::binary) << old;
+  }
+  const size_t boxes = dialogs.shown.size();
+  dialogs.answers.push_back(c.answer);
+  dialogs.saveAnswers.push_back(FileDialogResult{(folder / c.typed).string(), 1});
+  (c.convert ? form->ConvertButton : form->SaveButton)->click();
+
+  std::vector<std::string> shown;
+  for (size_t i = boxes; i < dialogs.shown.size(); ++i) shown.push_back(dialogs.shown[i].text);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, std::set<std::string>{c.written}) << "nothing but the name written";
+  const bool replaced = c.there == There::Nothing || (c.there == There::File && c.answer == forms::MsgResult::Yes);
+  switch (c.there) {
+    case There::Nothing:
+      EXPECT_TRUE(shown.empty()) << shown.front();
+      break;
+    case There::File:
+      ASSERT_EQ(shown, std::vector<std::string>{std::string(c.written) + " already exists.\nDo you want to replace it?"});
+      EXPECT_EQ(dialogs.shown[boxes].buttons, forms::MsgButtons::YesNo);
+      EXPECT_EQ(Bytes(written) == old, !replaced);
+      break;
+    case There::Folder:
+      EXPECT_EQ(shown, std::vector<std::string>{written.string() + " is a folder, not a file"});
+      EXPECT_EQ(Bytes(written / "inside.dxf"), old);
+      break;
+  }
+  if (replaced) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    EXPECT_EQ(dialogs.saveRequests.size(), 1u);
+  } else {
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u) << "the dialog comes back";
+    EXPECT_EQ(dialogs.saveRequests[1].fileName, (folder / c.typed).string());
+  }
+}
+
+using forms::MsgResult;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacingAFile,
+    ::testing::Values(ReplaceCase{"SaveTypedWithoutExtensionNo", false, "старый", "старый.dxf", There::File, MsgResult::No},
+                      ReplaceCase{"SaveTypedWithoutExtensionYes", false, "старый", "старый.dxf", There::File, MsgResult::Yes},
+                      ReplaceCase{"SaveTypedWithExtensionNo", false, "старый.dxf", "старый.dxf", There::File, MsgResult::No},
+                      ReplaceCase{"SaveTypedInCapitalsNo", false, "ПЛАН.DXF", "ПЛАН.DXF", There::File, MsgResult::No},
+                      ReplaceCase{"SaveTypedWithAnotherExtensionNo", false, "заметки.txt", "заметки.txt.dxf", There::File,
+                                  MsgResult::No},
+                      ReplaceCase{"SaveOntoAFolder", false, "папка", "папка.dxf", There::Folder, MsgResult::Yes},
+                      ReplaceCase{"SaveWhereNothingIs", false, "новый", "новый.dxf", There::Nothing, MsgResult::No},
+                      ReplaceCase{"ConvertTypedWithoutExtensionNo", true, "старый", "старый.tgd", There::File, MsgResult::No},
+                      ReplaceCase{"ConvertTypedWithoutExtensionYes", true, "старый", "старый.tgd", There::File, MsgResult::Yes},
+                      ReplaceCase{"ConvertTypedInCapitalsNo", true, "ПЛАН.TGD", "ПЛАН.TGD", There::File, MsgResult::No},
+                      ReplaceCase{"ConvertTypedWithAnotherExtensionNo", true, "заметки.v2", "заметки.v2", There::File,
+                                  MsgResult::No},
+                      ReplaceCase{"ConvertOntoAFolder", true, "папка", "папка.tgd", There::Folder, MsgResult::Yes},
+                      ReplaceCase{"ConvertWhereNothingIs", true, "новый", "новый.tgd", There::Nothing, MsgResult::No}));
 
 TEST_F(MainFormTest, TheTrackingTimerIsStoppedBeforeAnErrorBoxShows) {
   Load(scratch.Write("plan.dxf", kPlan));
