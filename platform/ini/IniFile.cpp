@@ -42,6 +42,12 @@ char32_t NextFolded(std::string_view s, std::size_t& i) {
   return c;
 }
 
+// How a value is written so that it reads back as it is: one with blanks at either end or a
+// pair of quotes around it goes in quotes, which the reader drops, as Windows does.
+std::string Stored(const std::string& value) {
+  return Unquote(Trim(value)) == value ? value : "\"" + value + "\"";
+}
+
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -149,7 +155,7 @@ std::string IniFile::Text() const {
     if (section.hasHeader) text += "[" + section.name + "]\r\n";
     for (const Line& line : section.lines) {
       // Lines the program did not change go back exactly as they were read.
-      text += line.isValue && line.raw.empty() ? line.key + "=" + line.value : line.raw;
+      text += line.isValue && line.raw.empty() ? line.key + "=" + Stored(line.value) : line.raw;
       text += "\r\n";
     }
   }

@@ -72,6 +72,23 @@ TEST(IniFile, ValuesAreTrimmedAndUnquotedAsWindowsReadsThem) {
   EXPECT_EQ(ini.ReadInteger("S", "first", 0), 1);  // the first of duplicates wins
 }
 
+// What the reader trims or unquotes is written in quotes, so that every value reads back as
+// it was written: a folder or a password with a blank at its end, or quotes around it.
+TEST(IniFile, ValuesReadBackAsWritten) {
+  const char* values[] = {
+      " /srv/lead",  "/srv/trail ", "\ttab", "\"quoted\"", "'single'", "\"", "a \"b\" c", "'mixed\"",
+      "\" both \"", "",            "plain", "Бэкап ",
+  };
+  for (const char* value : values) {
+    IniFile ini;
+    ini.WriteString("S", "k", value);
+    EXPECT_EQ(IniFile::FromBytes(ini.ToBytes()).ReadString("S", "k", "?"), value) << '"' << value << '"';
+  }
+  IniFile plain;
+  plain.WriteString("S", "k", "C:\\x\\");
+  EXPECT_EQ(plain.ToBytes(), "[S]\r\nk=C:\\x\\\r\n");  // values that need no quotes get none
+}
+
 TEST(IniFile, ReadIntegerTable) {
   struct Case {
     const char* text;
