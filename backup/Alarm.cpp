@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BackupRun.h"
+#include "ConsoleSettings.h"
 #include "Texts.h"
 #include "service/EventLog.h"
 
@@ -17,6 +18,16 @@ constexpr char kGlobalSection[] = "Global Options";
 constexpr int kMostEntries = 10000;
 
 std::string SectionName(int position) { return "Alarm" + std::to_string(position); }
+
+// Entries' sections in a file without the count that says how many of them are read: a file
+// this program did not write (an editor's, or one whose header it cannot see). Read as an empty
+// schedule, its first entries would be overwritten by the next save.
+std::string UncountedEntries(const pv::ini::IniFile& ini) {
+  if (ini.ValueExists(kGlobalSection, "AlarmCount")) return {};
+  std::string sections;
+  for (int i = 1; ini.SectionExists(SectionName(i)); ++i) sections += (i == 1 ? "[" : ", [") + SectionName(i) + "]";
+  return sections;
+}
 
 }  // namespace
 
@@ -119,6 +130,10 @@ void TAlarmList::Load() {
   entries_.clear();
   const pv::ini::IniFile ini(fileName_);
   if (!ini.ReadError().empty()) pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, ini.ReadError());
+  if (const std::string uncounted = UncountedEntries(ini); !uncounted.empty()) {
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Error,
+                                         fileName_.string() + ": " + texts::kNoAlarmCount + uncounted);
+  }
   const int count = std::min(ini.ReadInteger(kGlobalSection, "AlarmCount", 0), kMostEntries);
   const DateTime now = clock_.Now();
   const auto neverRuns = [](const std::string& what) {
@@ -140,6 +155,15 @@ void TAlarmList::Load() {
 
 bool TAlarmList::Save(std::string* error) const {
   pv::ini::IniFile ini(fileName_);
+  std::string why = UncountedEntries(ini);
+  if (!why.empty()) why = texts::kNoAlarmCount + why;
+  for (const TAlarm& alarm : entries_) {
+    if (why.empty()) why = WhyNotHeld(ini, texts::kEntryNameField, alarm.Message);
+  }
+  if (!why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
   ini.WriteInteger(kGlobalSection, "AlarmCount", Count());
   for (int i = 0; i < Count(); ++i) SaveAlarm(ini, SectionName(i + 1), entries_[static_cast<std::size_t>(i)]);
   return ini.UpdateFile(error);

@@ -59,9 +59,12 @@ class TAlarmList {
 
   // An Alarms.ini that cannot be read gives an empty schedule and an error in the event log.
   // Each entry that can never come due (and each section the count names but the file lacks)
-  // is written to the event log, with its section, its name and why.
+  // is written to the event log, with its section, its name and why; so are entries' sections
+  // in a file without "AlarmCount", which are not read.
   void Load();
   // Writes "AlarmCount" and one section per entry; sections past the count stay in the file.
+  // Refused, with the reason, when an entry's name is one the file cannot hold, and when the
+  // file holds entries' sections but no "AlarmCount": the save would write over them.
   bool Save(std::string* error = nullptr) const;
 
   const std::vector<TAlarm>& Entries() const { return entries_; }

@@ -193,7 +193,15 @@ ConsoleSettings TConsoleForm::CurrentSettings() const {
 
 void TConsoleForm::BitBtn3Click() {
   pv::ini::IniFile ini(settingsFile_);
-  SaveConsoleSettings(ini, CurrentSettings());
+  const ConsoleSettings settings = CurrentSettings();
+  // Saved, such a value would come back changed after a restart (a folder "??" for the one
+  // typed), and the program would work on what the user never chose.
+  if (const std::string why = WhyNotHeld(ini, settings); !why.empty()) {
+    StatusPanel0->setText(Q(texts::kStateError) + " " + Q(texts::kSettingsNotSaved + why));
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, texts::kSettingsNotSaved + why);
+    return;
+  }
+  SaveConsoleSettings(ini, settings);
   std::string error;
   if (!ini.UpdateFile(&error)) {
     StatusPanel0->setText(Q(texts::kStateError));

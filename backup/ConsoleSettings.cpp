@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Texts.h"
+
 namespace safestow {
 
 std::string DefaultBackupPath() {
@@ -32,6 +34,27 @@ void SaveConsoleSettings(pv::ini::IniFile& ini, const ConsoleSettings& s) {
   ini.WriteInteger(kSettingsSection, "SizeDAYBackup", s.sizeDayBackup);
   ini.WriteInteger(kSettingsSection, "TypeSizeBackup", s.typeSizeBackup);
   ini.WriteString(kSettingsSection, "DatabaseService", s.databaseService);
+}
+
+std::string WhyNotHeld(const pv::ini::IniFile& ini, const std::string& what, const std::string& value) {
+  const std::string missing = ini.CharsNotHeld(value);
+  if (missing.empty()) return {};
+  return what + texts::kCannotHoldHead + missing + texts::kCannotHoldIn + ini.FileName().filename().string() +
+         (ini.Encoding() == pv::ini::TextEncoding::Cp1251 ? texts::kCannotHoldTail1251 : "");
+}
+
+std::string WhyNotHeld(const pv::ini::IniFile& ini, const ConsoleSettings& s) {
+  // The fields as their labels name them, without the colon.
+  const auto label = [](std::string_view text) {
+    return std::string(text.ends_with(':') ? text.substr(0, text.size() - 1) : text);
+  };
+  for (const auto& [what, value] : {std::pair{label(texts::kPathLabel), s.pathBackup},
+                                    std::pair{std::string(texts::kSizeField), s.sizeDirBackup},
+                                    std::pair{label(texts::kUserLabel), s.userId},
+                                    std::pair{std::string("DatabaseService"), s.databaseService}}) {
+    if (std::string why = WhyNotHeld(ini, what, value); !why.empty()) return why;
+  }
+  return {};
 }
 
 }  // namespace safestow

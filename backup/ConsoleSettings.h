@@ -25,6 +25,11 @@ std::string DefaultBackupPath();
 ConsoleSettings LoadConsoleSettings(const pv::ini::IniFile& ini);
 // Writes the keys into `ini`; other sections and keys of the file are kept.
 void SaveConsoleSettings(pv::ini::IniFile& ini, const ConsoleSettings& settings);
+// Why `value` cannot be saved into `ini` (it would read back as something else), naming the
+// field `what` for the user; empty when it can.
+std::string WhyNotHeld(const pv::ini::IniFile& ini, const std::string& what, const std::string& value);
+// The same for every text of the settings, the first that cannot be saved.
+std::string WhyNotHeld(const pv::ini::IniFile& ini, const ConsoleSettings& settings);
 // "dir" and "dir/" both give "dir/".
 std::string WithTrailingSlash(const std::string& path);
 

@@ -37,6 +37,16 @@ inline constexpr char kFailBadSize[] = "Неверный размер архив
 inline constexpr char kFailDelete[] = "Не удалось удалить старый архив ";  // + path + ": " + reason (event log)
 inline constexpr char kPruneSkipped[] = "Старые архивы не удалены: не прочитаны настройки: ";  // + reason (event log)
 
+// Our additions: a value a settings file cannot hold is not saved (it would read back as
+// something else, such as "??" for a folder's name).
+inline constexpr char kSettingsNotSaved[] = "Настройки не сохранены: ";  // + the reason
+// The field's name + kCannotHoldHead + the characters + kCannotHoldIn + the file [+ kCannotHoldTail1251]
+inline constexpr char kCannotHoldHead[] = ": символы «";
+inline constexpr char kCannotHoldIn[] = "» нельзя записать в ";
+inline constexpr char kCannotHoldTail1251[] = " (кодировка Windows-1251)";  // when the file is in it
+inline constexpr char kSizeField[] = "Глубина архива, Mb";
+inline constexpr char kEntryNameField[] = "Название задания";
+
 // Stop command
 inline constexpr char kStopQuestion[] = "Вы действительно хотите останоить сервис и выйти?";
 inline constexpr char kStopCaption[] = "Запрос подтверждения";
@@ -95,6 +105,11 @@ inline constexpr char kBadTime[] = "неверное время Time=";         
 inline constexpr char kBadDate[] = "неверная дата Date=";            // + the value as stored
 inline constexpr char kBadRecurring[] = "неизвестный период Recurring=";  // + the kind
 inline constexpr char kNoSection[] = "нет раздела ";                 // + the section's name
+// Our addition: sections of entries without the count that says how many are read: they are
+// not read, and no save writes over them.
+inline constexpr char kNoAlarmCount[] =
+    "нет AlarmCount в разделе [Global Options], а разделы заданий есть: они не прочитаны, "
+    "и расписание не будет записано поверх них: ";  // + the sections
 inline constexpr char kInvalidTime[] = "' is not a valid time";  // "'" + text + this
 
 // Service command line results (no Russian originals: these come from the service shell)

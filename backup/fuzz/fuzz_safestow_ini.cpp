@@ -72,9 +72,9 @@ void CheckAlarm(const pv::ini::IniFile& ini, const std::string& section, const D
   if (const std::optional<DateTime> latest = LatestDue(alarm, now)) {
     Check(SecondsOf(*latest) <= SecondsOf(now), "an entry falls due after now");
   }
-  pv::ini::IniFile saved;
+  pv::ini::IniFile saved(ini.Encoding());
   SaveAlarm(saved, section, alarm);
-  const TAlarm again = LoadAlarm(pv::ini::IniFile::FromCp1251(saved.ToCp1251()), section, now);
+  const TAlarm again = LoadAlarm(pv::ini::IniFile::FromBytes(saved.ToBytes()), section, now);
   Check(again.Message == alarm.Message && again.Recurring == alarm.Recurring, "an entry's name or kind changed");
   Check(again.badTime == alarm.badTime && again.badDate == alarm.badDate, "a damaged value was not kept");
   if (alarm.Valid()) Check(SameMinute(again.Time, alarm.Time), "an entry's time changed");
@@ -83,9 +83,9 @@ void CheckAlarm(const pv::ini::IniFile& ini, const std::string& section, const D
 void CheckSettings(const pv::ini::IniFile& ini) {
   const ConsoleSettings s = LoadConsoleSettings(ini);
   CheckLimit(s.sizeDirBackup);
-  pv::ini::IniFile saved;
+  pv::ini::IniFile saved(ini.Encoding());
   SaveConsoleSettings(saved, s);
-  const ConsoleSettings again = LoadConsoleSettings(pv::ini::IniFile::FromCp1251(saved.ToCp1251()));
+  const ConsoleSettings again = LoadConsoleSettings(pv::ini::IniFile::FromBytes(saved.ToBytes()));
   Check(again.pathBackup == s.pathBackup && again.sizeDirBackup == s.sizeDirBackup && again.userId == s.userId &&
             again.sizeDayBackup == s.sizeDayBackup && again.typeSizeBackup == s.typeSizeBackup &&
             again.databaseService == s.databaseService,
@@ -96,7 +96,7 @@ void CheckSettings(const pv::ini::IniFile& ini) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const pv::ini::IniFile ini =
-      pv::ini::IniFile::FromCp1251(std::string_view(reinterpret_cast<const char*>(data), size));
+      pv::ini::IniFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   const DateTime now{2026, 12, 10, 2, 5, 9, 0};
   for (const std::string& section : ini.ReadSections()) {
     CheckAlarm(ini, section, now);

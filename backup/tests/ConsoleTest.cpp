@@ -135,6 +135,58 @@ TEST_F(ConsoleTest, AReadOnlySettingsFileIsRefusedAndKept) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// A value Safestow.ini (code page 1251) cannot hold would be saved as '?': after a restart the
+// program would dump into ".../??/" and prune there. The save is refused with the reason on the
+// state line, the file stays as it was, and a restart reads the settings saved before.
+TEST_F(ConsoleTest, AValueTheSettingsFileCannotHoldIsRefusedAndSaid) {
+  const fs::path ini = dir.path() / "Safestow.ini";
+  WriteSettings("[PARAMETERS]\r\nPathBackup=" + Dumps().string() + "/\r\nSizeDIRBackup=2048\r\nUserID=SCOTT/TIGER\r\n");
+  const std::string bytes = ReadText(ini);
+  const struct {
+    QLineEdit* field;
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {console->Edit1, "/srv/dumps/备份/", "Путь к Backup: символы «备份» нельзя записать"},
+      {console->Edit4, "SCOTT/ТИГР😀", "Oracle UserID: символы «😀» нельзя записать"},
+      {console->Edit2, "２０４８", "Глубина архива, Mb: символы «２０４８» нельзя записать"},
+  };
+  for (const auto& c : cases) {
+    console->LoadConsoleSettings();
+    c.field->setText(QString::fromUtf8(c.typed));
+    RecordingEventLog log;
+    console->BitBtn3->click();
+    const QString expected = QString::fromUtf8("Состояние: Ошибка! Настройки не сохранены: ") + QString::fromUtf8(c.said) +
+                             QString::fromUtf8(" в Safestow.ini (кодировка Windows-1251)");
+    EXPECT_EQ(console->StatusPanel0->text(), expected) << c.typed;
+    ASSERT_EQ(log.errors.size(), 1u) << c.typed;
+    EXPECT_EQ(ReadText(ini), bytes) << c.typed;
+
+    TConsoleForm restarted(ini, clock, services, processes, service->CoolTrayIcon1(), service->ImageList1());
+    restarted.LoadConsoleSettings();
+    EXPECT_EQ(restarted.Edit1->text().toStdString(), Dumps().string() + "/") << c.typed;
+    EXPECT_EQ(restarted.Edit2->text(), "2048") << c.typed;
+    EXPECT_EQ(restarted.Edit4->text(), "SCOTT/TIGER") << c.typed;
+  }
+}
+
+// Safestow.ini saved by an editor as "UTF-8 with BOM": the settings behind the mark are read,
+// and a save changes them in place, in UTF-8 with the mark, with no second [PARAMETERS].
+TEST_F(ConsoleTest, SettingsBehindAByteOrderMarkAreReadAndSavedInPlace) {
+  const fs::path ini = dir.path() / "Safestow.ini";
+  const std::string mark = "\xEF\xBB\xBF";  // what an editor puts ahead of a "UTF-8 with BOM" file
+  WriteText(ini, mark + "[PARAMETERS]\r\nPathBackup=/srv/Бэкап/\r\nUserID=SCOTT/TIGER\r\nSizeDAYBackup=7\r\n");
+  console->LoadConsoleSettings();
+  EXPECT_EQ(console->Edit1->text(), QString::fromUtf8("/srv/Бэкап/"));
+  EXPECT_EQ(console->Edit4->text(), "SCOTT/TIGER");
+  EXPECT_EQ(console->SpinEdit1->value(), 7);
+
+  console->Edit1->setText(QString::fromUtf8("/srv/备份/"));  // UTF-8 holds it
+  console->BitBtn3->click();
+  EXPECT_EQ(ReadText(ini), mark + "[PARAMETERS]\r\nPathBackup=/srv/备份/\r\nUserID=SCOTT/TIGER\r\nSizeDAYBackup=7\r\n"
+                                  "SizeDIRBackup=100000\r\nTypeSizeBackup=0\r\nDatabaseService=OracleServiceORCL\r\n");
+}
+
 // Settings that could not be read are not the user's: the defaults (or what was typed but
 // could not be saved) may run the backup, but no old dump is deleted on them, and the event log
 // says so. Once the file reads again, the next run takes its settings and prunes by them.

@@ -9,6 +9,7 @@
 
 #include "FormsSupport.h"
 #include "Schedule.h"
+#include "ini/CodePage1251.h"
 
 using namespace safestow;
 using namespace safestow::test;
@@ -143,4 +144,93 @@ TEST_F(ScheduleFormTest, TheCheckRunsFromCreationAndStartsDueBackups) {
   form.TimerTimer();
   QCoreApplication::processEvents();
   EXPECT_EQ(processes.starts.size(), 1u);
+}
+
+// An entry's name that Alarms.ini (code page 1251) cannot hold would be saved as "??" and read
+// so after a restart: adding or renaming to it is refused, the window says why, and neither
+// the list nor the file changes.
+TEST_F(ScheduleFormTest, AnEntryNameTheFileCannotHoldIsRefusedAndSaid) {
+  const fs::path file = dir.path() / "Alarms.ini";
+  TAlarm first;
+  first.Message = "Ночная";
+  first.Time.hour = 1;
+  ASSERT_TRUE(alarms.Add(first));
+  const std::string bytes = ReadText(file);
+  TScheduleForm form(alarms, runner, clock);
+  std::vector<QString> said;
+  form.ShowError = [&](const QString& text) { said.push_back(text); };
+  form.ExecEditor = [](TAlarmDetailsForm& editor) {
+    editor.MessageEdit->setText(QString::fromUtf8("备份 ночью"));
+    editor.TimeMaskEdit->setText("02:00");
+    return int(QDialog::Accepted);
+  };
+  RecordingEventLog log;
+  form.NewButton->click();
+  form.AlarmListBox->setCurrentRow(0);
+  form.EditButton->click();
+
+  ASSERT_EQ(said.size(), 2u);
+  for (const QString& text : said) {
+    EXPECT_EQ(text, QString::fromUtf8("Расписание не сохранено: Название задания: символы «备份» нельзя записать "
+                                      "в Alarms.ini (кодировка Windows-1251)"));
+  }
+  ASSERT_EQ(form.AlarmListBox->count(), 1);
+  EXPECT_EQ(form.AlarmListBox->item(0)->text(), QString::fromUtf8("01:00  Ночная"));
+  ASSERT_EQ(alarms.Count(), 1);
+  EXPECT_EQ(alarms.At(0).Message, "Ночная");
+  EXPECT_EQ(ReadText(file), bytes);
+  EXPECT_EQ(log.errors.size(), 2u);
+}
+
+// Alarms.ini saved by an editor as "UTF-8 with BOM": the schedule behind the mark is read as
+// it was written, and an added entry goes after the user's entries, in one [Global Options].
+// A file whose entries no "AlarmCount" counts (a header this program cannot see) is not
+// written over: its entries stay, the save is refused and says why.
+TEST_F(ScheduleFormTest, TheScheduleBehindAByteOrderMarkIsReadAndKept) {
+  const fs::path file = dir.path() / "Alarms.ini";
+  const std::string entries = "[Alarm1]\r\nMessage=Ночная копия\r\nTime=02:00\r\nRecurring=0\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int read;          // entries the schedule reads
+    std::string saved;  // the file after an entry is added; empty: the add is refused
+  };
+  const std::string mark = "\xEF\xBB\xBF";  // what an editor puts ahead of a "UTF-8 with BOM" file
+  const Case cases[] = {
+      {"UTF-8 with its mark", mark + "[Global Options]\r\nAlarmCount=1\r\n" + entries, 1,
+       mark + "[Global Options]\r\nAlarmCount=2\r\n" + entries +
+           "[Alarm2]\r\nMessage=Новая\r\nTime=03:30\r\nRecurring=0\r\n"},
+      {"no count for the entries", "[Global Option]\r\nAlarmCount=1\r\n" + pv::ini::Utf8ToCp1251(entries), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(file, c.bytes);
+    RecordingEventLog log;
+    TAlarmList schedule(file, clock);
+    schedule.Load();
+    TScheduleForm form(schedule, runner, clock);
+    std::vector<QString> said;
+    form.ShowError = [&](const QString& text) { said.push_back(text); };
+    form.ExecEditor = [](TAlarmDetailsForm& editor) {
+      editor.MessageEdit->setText(QString::fromUtf8("Новая"));
+      editor.TimeMaskEdit->setText("03:30");
+      return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(form.AlarmListBox->count(), c.read);
+    if (c.read > 0) {
+      EXPECT_EQ(form.AlarmListBox->item(0)->text(), QString::fromUtf8("02:00  Ночная копия"));
+    }
+    EXPECT_EQ(log.errors.size(), c.read > 0 ? 0u : 1u);
+    form.NewButton->click();
+    if (c.saved.empty()) {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].contains("[Alarm1]")) << said[0].toStdString();
+      EXPECT_EQ(form.AlarmListBox->count(), 0);
+      EXPECT_EQ(ReadText(file), c.bytes);
+    } else {
+      EXPECT_TRUE(said.empty());
+      EXPECT_EQ(form.AlarmListBox->count(), 2);
+      EXPECT_EQ(ReadText(file), c.saved);
+    }
+  }
 }

@@ -41,4 +41,26 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   return out;
 }
 
+std::string CharsNotIn1251(std::string_view utf8) {
+  const codepage::SingleByteCodePage& page = Page1251();
+  std::string missing;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c = 0;
+    std::size_t len = codepage::DecodeUtf8(utf8, i, c);
+    if (len == 0) {
+      c = U'\uFFFD';
+      len = 1;
+    } else if (page.Encode(c)) {
+      i += len;
+      continue;
+    }
+    i += len;
+    std::string one;
+    codepage::AppendUtf8(one, c);
+    if (missing.find(one) == std::string::npos) missing += one;
+  }
+  return missing;
+}
+
 }  // namespace pv::ini

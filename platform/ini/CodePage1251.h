@@ -14,4 +14,9 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // Broken UTF-8 sequences become '?' too, one per offending byte.
 std::string Utf8ToCp1251(std::string_view utf8);
 
+// The characters of `utf8` that code page 1251 cannot hold, each once, in the order they come
+// (a broken UTF-8 sequence as U+FFFD); empty when the page holds the whole text. A writer asks
+// first, so that no '?' ever stands silently for what was meant.
+std::string CharsNotIn1251(std::string_view utf8);
+
 }  // namespace pv::ini

@@ -42,6 +42,12 @@ char32_t NextFolded(std::string_view s, std::size_t& i) {
   return c;
 }
 
+// How a value is written so that it reads back as it is: one with blanks at either end or a
+// pair of quotes around it goes in quotes, which the reader drops, as Windows does.
+std::string Stored(const std::string& value) {
+  return Unquote(Trim(value)) == value ? value : "\"" + value + "\"";
+}
+
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -91,13 +97,25 @@ IniFile::IniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)
     readError_ = "cannot read " + fileName_.string() + ": not a text file (it holds NUL bytes)";
     return;
   }
-  Parse(Cp1251ToUtf8(bytes));
+  Decode(bytes);
 }
 
-IniFile IniFile::FromCp1251(std::string_view bytes) {
+IniFile IniFile::FromBytes(std::string_view bytes) {
   IniFile file;
-  file.Parse(Cp1251ToUtf8(bytes));
+  file.Decode(bytes);
   return file;
+}
+
+void IniFile::Decode(std::string_view bytes) {
+  // Read as 1251, the mark would be three letters glued to the first header, and the section
+  // behind it would be lost to the reader and overwritten by the next save.
+  if (bytes.starts_with(kUtf8Mark)) {
+    encoding_ = TextEncoding::Utf8;
+    Parse(bytes.substr(kUtf8Mark.size()));
+    return;
+  }
+  encoding_ = TextEncoding::Cp1251;
+  Parse(Cp1251ToUtf8(bytes));
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -131,17 +149,44 @@ void IniFile::Parse(std::string_view text) {
   }
 }
 
-std::string IniFile::ToCp1251() const {
+std::string IniFile::Text() const {
   std::string text;
   for (const Section& section : sections_) {
     if (section.hasHeader) text += "[" + section.name + "]\r\n";
     for (const Line& line : section.lines) {
       // Lines the program did not change go back exactly as they were read.
-      text += line.isValue && line.raw.empty() ? line.key + "=" + line.value : line.raw;
+      text += line.isValue && line.raw.empty() ? line.key + "=" + Stored(line.value) : line.raw;
       text += "\r\n";
     }
   }
-  return Utf8ToCp1251(text);
+  return text;
+}
+
+std::string IniFile::ToBytes() const {
+  // A UTF-8 file's bytes pass as they are, so a line the program did not change keeps even
+  // bytes that are not UTF-8.
+  if (encoding_ == TextEncoding::Utf8) return std::string(kUtf8Mark) + Text();
+  return Utf8ToCp1251(Text());
+}
+
+std::string IniFile::CharsNotHeld(std::string_view value) const {
+  std::string missing;
+  // A line break would end the value and start a line of its own (a header, another key); a
+  // NUL makes the whole file unreadable.
+  if (value.find('\n') != std::string_view::npos) missing += "\u21B5";
+  if (value.find('\0') != std::string_view::npos) missing += "\u2400";
+  if (encoding_ == TextEncoding::Cp1251) missing += CharsNotIn1251(value);
+  return missing;
+}
+
+std::string IniFile::ChangedValuesNotHeld() const {
+  std::string changed;
+  for (const Section& section : sections_) {
+    for (const Line& line : section.lines) {
+      if (line.isValue && line.raw.empty()) changed += line.key + "=" + line.value + "\t";
+    }
+  }
+  return CharsNotHeld(changed);
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view name) {
@@ -273,7 +318,9 @@ bool IniFile::SaveAs(const std::filesystem::path& fileName, std::string* error) 
   std::string why;
   if (fileName.empty()) {
     why = "no file name";
-  } else if (pv::file::ReplaceFileContent(fileName, ToCp1251(), &why)) {
+  } else if (const std::string missing = ChangedValuesNotHeld(); !missing.empty()) {
+    why = "a value holds what the file cannot: " + missing;
+  } else if (pv::file::ReplaceFileContent(fileName, ToBytes(), &why)) {
     return true;
   }
   if (error) *error = "cannot write: " + fileName.string() + ": " + why;

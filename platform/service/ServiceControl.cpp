@@ -19,17 +19,59 @@ std::string EscapeSpecifiers(const std::string& s) {
   return out;
 }
 
+// The length of the well-formed UTF-8 sequence at s[i], or 0 (systemd refuses a unit line
+// that is not UTF-8).
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = at(i);
+  if (b0 < 0x80) return 1;
+  std::size_t len = 0;
+  char32_t c = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (at(i + k) & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return len;
+}
+
+std::string HexEscape(unsigned char c) {
+  static const char digits[] = "0123456789abcdef";
+  return std::string("\\x") + digits[c >> 4] + digits[c & 0x0F];
+}
+
+// One word of a command line, quoted as systemd unquotes it: a backslash and a quote escaped,
+// '%' doubled against specifiers, and what the line may not hold as it is (control characters,
+// bytes that are not UTF-8) as \xNN escapes, which systemd turns back into those bytes. The
+// line starts with ':', so '$' is taken as it stands.
 std::string QuoteCommandWord(const std::string& word) {
   std::string out = "\"";
-  for (char c : word) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '%': out += "%%"; break;
-      case '$': out += "$$"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
+  for (std::size_t i = 0; i < word.size();) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    const std::size_t len = Utf8Length(word, i);
+    if (len == 0 || c < 0x20 || c == 0x7F) {
+      out += HexEscape(c);
+      ++i;
+      continue;
     }
+    if (c == '\\' || c == '"') out += '\\';
+    if (c == '%') out += '%';
+    out.append(word, i, len);
+    i += len;
   }
   return out + "\"";
 }
@@ -53,8 +95,31 @@ std::string UnitName(const std::string& name) {
   return name + suffix;
 }
 
+std::string WhyNoUnitCanRun(const std::filesystem::path& executable) {
+  const std::string path = executable.string();
+  const auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+  std::string shown;  // the path as a message can show it, on one line
+  for (const char c : path) shown += isControl(c) ? HexEscape(c) : std::string(1, c);
+  if (!executable.is_absolute()) return "the program's path is not absolute: " + shown;
+  // systemd refuses a program whose path holds one of these, however the line writes it.
+  for (const char c : path) {
+    const char* what = c == '\n' ? "a line feed"
+                       : c == '"' ? "a double quote"
+                       : c == '\'' ? "a single quote"
+                       : c == '\\' ? "a backslash"
+                       : isControl(c) ? "a control character"
+                                      : nullptr;
+    if (!what) continue;
+    return std::string("no unit can start the program: its path holds ") + what +
+           ", which the service manager does not take in a program's path; move the program to a "
+           "folder whose path has none: " + shown;
+  }
+  return {};
+}
+
 std::string MakeUnitFile(const UnitSpec& spec) {
-  std::string exec = QuoteCommandWord(spec.executable.string());
+  // ':' keeps systemd from expanding "$NAME" in the words: a '$' in the path is a '$'.
+  std::string exec = ":" + QuoteCommandWord(spec.executable.string());
   for (const std::string& a : spec.arguments) exec += " " + QuoteCommandWord(a);
   return "[Unit]\n"
          "Description=" + EscapeSpecifiers(OneLine(spec.description)) + "\n"
@@ -164,6 +229,10 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 bool SystemdUserServices::Install(const UnitSpec& spec, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(unitDir_, ec);
+  if (const std::string why = WhyNoUnitCanRun(spec.executable); !why.empty()) {
+    SetError(error, why);
+    return false;
+  }
   const std::filesystem::path path = UnitPath(spec.name);
   // An install that the manager does not take is undone: the unit of an earlier install comes
   // back as it was, a new one goes, so that nothing is left half installed.

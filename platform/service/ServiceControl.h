@@ -31,7 +31,12 @@ struct UnitSpec {
 
 // The unit file for `spec`: a user service that runs in the desktop session, so that its
 // windows and tray icon can be shown, and that is started with that session.
+// The command line names the program and its arguments so that systemd reads them back as they
+// are. A program path no unit line can name (one holding quotes, backslashes or control
+// characters, which systemd refuses in the program's path) is told by WhyNoUnitCanRun, which
+// is empty for a path that works.
 std::string MakeUnitFile(const UnitSpec& spec);
+std::string WhyNoUnitCanRun(const std::filesystem::path& executable);
 // The state a unit's ActiveState, as "systemctl show --value" prints it, stands for; lines
 // around it (what systemctl says on stderr) are passed over.
 int ServiceStateOf(std::string_view activeState);
@@ -61,7 +66,8 @@ class SystemdUserServices : public ServiceControl {
 
   // The system manager's state of the unit, or the user's when the system's does not run it.
   int QueryServiceState(const std::string& name) override;
-  // Writes the unit file, reloads the user's manager and enables the unit. When the manager
+  // Writes the unit file, reloads the user's manager and enables the unit; a program path no
+  // unit can run (WhyNoUnitCanRun) is refused before anything is written. When the manager
   // cannot be reached or refuses, the unit file is put back as it was (removed when there was
   // none) and the error says so.
   bool Install(const UnitSpec& spec, std::string* error) override;

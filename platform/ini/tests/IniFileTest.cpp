@@ -53,7 +53,7 @@ class IniFileFiles : public ::testing::Test {
 }  // namespace
 
 TEST(IniFile, SectionsAndKeysIgnoreCase) {
-  const IniFile ini = IniFile::FromCp1251(
+  const IniFile ini = IniFile::FromBytes(
       pv::ini::Utf8ToCp1251("[Parameters]\r\npathBACKUP=C:\\x\\\r\n[Задание]\r\nИмя=1\r\n"));
   EXPECT_EQ(ini.ReadString("PARAMETERS", "PathBackup", "?"), "C:\\x\\");
   EXPECT_EQ(ini.ReadString("parameters", "pathbackup", "?"), "C:\\x\\");
@@ -63,13 +63,30 @@ TEST(IniFile, SectionsAndKeysIgnoreCase) {
 }
 
 TEST(IniFile, ValuesAreTrimmedAndUnquotedAsWindowsReadsThem) {
-  const IniFile ini = IniFile::FromCp1251(
+  const IniFile ini = IniFile::FromBytes(
       "[S]\n a = spaced  \nq=\"quoted value\"\nmixed='x\"\nempty=\nfirst=1\nFIRST=2\n");
   EXPECT_EQ(ini.ReadString("S", "a", ""), "spaced");
   EXPECT_EQ(ini.ReadString("S", "q", ""), "quoted value");
   EXPECT_EQ(ini.ReadString("S", "mixed", ""), "'x\"");
   EXPECT_EQ(ini.ReadString("S", "empty", "def"), "");
   EXPECT_EQ(ini.ReadInteger("S", "first", 0), 1);  // the first of duplicates wins
+}
+
+// What the reader trims or unquotes is written in quotes, so that every value reads back as
+// it was written: a folder or a password with a blank at its end, or quotes around it.
+TEST(IniFile, ValuesReadBackAsWritten) {
+  const char* values[] = {
+      " /srv/lead",  "/srv/trail ", "\ttab", "\"quoted\"", "'single'", "\"", "a \"b\" c", "'mixed\"",
+      "\" both \"", "",            "plain", "Бэкап ",
+  };
+  for (const char* value : values) {
+    IniFile ini;
+    ini.WriteString("S", "k", value);
+    EXPECT_EQ(IniFile::FromBytes(ini.ToBytes()).ReadString("S", "k", "?"), value) << '"' << value << '"';
+  }
+  IniFile plain;
+  plain.WriteString("S", "k", "C:\\x\\");
+  EXPECT_EQ(plain.ToBytes(), "[S]\r\nk=C:\\x\\\r\n");  // values that need no quotes get none
 }
 
 TEST(IniFile, ReadIntegerTable) {
@@ -84,7 +101,7 @@ TEST(IniFile, ReadIntegerTable) {
       {"-", 99},         {"1.5", 99},
   };
   for (const Case& c : cases) {
-    const IniFile ini = IniFile::FromCp1251(std::string("[S]\nk=") + c.text + "\n");
+    const IniFile ini = IniFile::FromBytes(std::string("[S]\nk=") + c.text + "\n");
     EXPECT_EQ(ini.ReadInteger("S", "K", 99), c.expected) << '"' << c.text << '"';
   }
 }
@@ -93,13 +110,13 @@ TEST(IniFile, UnchangedLinesAndOtherSectionsAreKept) {
   const std::string original =
       "; written by hand\r\n[Other]\r\nkeep = \"as is\"\r\nnoequals\r\n\r\n"
       "[PARAMETERS]\r\nUserID=A/B\r\n\r\n[Tail]\r\nx=1\r\n";
-  IniFile ini = IniFile::FromCp1251(original);
-  EXPECT_EQ(ini.ToCp1251(), original);
+  IniFile ini = IniFile::FromBytes(original);
+  EXPECT_EQ(ini.ToBytes(), original);
 
   ini.WriteString("parameters", "USERID", "C/D");
   ini.WriteInteger("PARAMETERS", "SizeDAYBackup", 31);
   ini.WriteString("New", "k", "v");
-  EXPECT_EQ(ini.ToCp1251(),
+  EXPECT_EQ(ini.ToBytes(),
             "; written by hand\r\n[Other]\r\nkeep = \"as is\"\r\nnoequals\r\n\r\n"
             "[PARAMETERS]\r\nUserID=C/D\r\nSizeDAYBackup=31\r\n\r\n[Tail]\r\nx=1\r\n[New]\r\nk=v\r\n");
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Other", "PARAMETERS", "Tail", "New"}));
@@ -107,13 +124,13 @@ TEST(IniFile, UnchangedLinesAndOtherSectionsAreKept) {
 }
 
 TEST(IniFile, EraseSectionAndDeleteKey) {
-  IniFile ini = IniFile::FromCp1251("[A]\nx=1\ny=2\n[B]\nz=3\n");
+  IniFile ini = IniFile::FromBytes("[A]\nx=1\ny=2\n[B]\nz=3\n");
   ini.DeleteKey("a", "X");
   ini.EraseSection("b");
   EXPECT_FALSE(ini.ValueExists("A", "x"));
   EXPECT_TRUE(ini.ValueExists("A", "y"));
   EXPECT_FALSE(ini.SectionExists("B"));
-  EXPECT_EQ(ini.ToCp1251(), "[A]\r\ny=2\r\n");
+  EXPECT_EQ(ini.ToBytes(), "[A]\r\ny=2\r\n");
 }
 
 TEST_F(IniFileFiles, MissingFileReadsAsEmptyAndIsCreatedOnUpdate) {
@@ -127,7 +144,7 @@ TEST_F(IniFileFiles, MissingFileReadsAsEmptyAndIsCreatedOnUpdate) {
 
 TEST_F(IniFileFiles, FailedWriteKeepsTheOldFile) {
   const fs::path target = dir_ / "locked" / "Alarms.ini";
-  IniFile ini = IniFile::FromCp1251("[A]\nx=1\n");
+  IniFile ini = IniFile::FromBytes("[A]\nx=1\n");
   std::string error;
   EXPECT_FALSE(ini.SaveAs(target, &error));  // the folder does not exist
   EXPECT_NE(error.find("Alarms.ini"), std::string::npos);
@@ -222,4 +239,74 @@ TEST_F(IniFileFiles, ReadsAFileWrittenByAnIndependentWriter) {
   const IniFile ini(path);
   EXPECT_EQ(ini.ReadString("parameters", "pathbackup", ""), "/srv/Бэкап/");
   EXPECT_EQ(ini.ReadInteger("PARAMETERS", "SizeDAYBackup", 0), 7);
+}
+
+// An editor that saves "UTF-8 with BOM" puts the mark ahead of the first header: the header
+// is still a header, the text is read as UTF-8, and a save keeps the file in UTF-8 with its
+// mark, so that neither this reader nor the user's editor sees the other's text garbled.
+TEST_F(IniFileFiles, AByteOrderMarkIsReadPastAndTheFileStaysUtf8) {
+  const fs::path path = dir_ / "Alarms.ini";
+  const std::string text =
+      "[Global Options]\r\nAlarmCount=1\r\n\r\n[Alarm1]\r\nMessage=Ночная копия\r\nTime=02:00\r\n";
+  WriteBytes(path, std::string(pv::ini::kUtf8Mark) + text);
+
+  IniFile ini(path);
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Global Options", "Alarm1"}));
+  EXPECT_EQ(ini.ReadInteger("Global Options", "AlarmCount", 0), 1);
+  EXPECT_EQ(ini.ReadString("Alarm1", "Message", ""), "Ночная копия");
+  EXPECT_EQ(ini.Encoding(), pv::ini::TextEncoding::Utf8);
+
+  ini.WriteInteger("Global Options", "AlarmCount", 2);
+  ini.WriteString("Alarm2", "Message", "备份");  // UTF-8 holds what 1251 lacks
+  EXPECT_EQ(ini.CharsNotHeld("备份"), "");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(ReadBytes(path), std::string(pv::ini::kUtf8Mark) +
+                                 "[Global Options]\r\nAlarmCount=2\r\n\r\n[Alarm1]\r\nMessage=Ночная копия\r\n"
+                                 "Time=02:00\r\n[Alarm2]\r\nMessage=备份\r\n");
+
+  if (!HavePython()) return;
+  const std::string out = Python(
+      "import configparser,sys\n"
+      "c=configparser.RawConfigParser()\n"
+      "c.read(\"" + path.string() + "\", encoding=\"utf-8-sig\")\n"
+      "sys.stdout.buffer.write((c[\"Global Options\"][\"alarmcount\"]+\"|\"+c[\"Alarm1\"][\"message\"]+\"|\"+c[\"Alarm2\"][\"message\"]).encode(\"utf-8\"))\n");
+  EXPECT_EQ(out, "2|Ночная копия|备份");
+}
+
+// A value a 1251 file cannot hold would come back as '?' (a folder named "??" instead of the
+// one typed); a line break would start a line of its own, a NUL would make the file unreadable.
+// The save is refused, says what cannot be held, and the file stays as it was.
+TEST_F(IniFileFiles, AValueTheFileCannotHoldIsRefusedAndTheFileIsKept) {
+  struct Case {
+    const char* value;
+    std::string notIn1251;
+    std::string notInUtf8;
+  };
+  const Case cases[] = {
+      {"/home/u/dumps/备份", "备份", ""},
+      {"copy 😀 and 😀", "😀", ""},
+      {"Ärger", "Ä", ""},
+      {"two\nlines", "\u21B5", "\u21B5"},
+      {"cut\xD0", "\uFFFD", ""},
+  };
+  const fs::path path = dir_ / "Safestow.ini";
+  const std::string before = pv::ini::Utf8ToCp1251("[PARAMETERS]\r\nPathBackup=/srv/Бэкап/\r\n");
+  for (const Case& c : cases) {
+    WriteBytes(path, before);
+    IniFile ini(path);
+    EXPECT_EQ(ini.CharsNotHeld(c.value), c.notIn1251) << c.value;
+    ini.WriteString("PARAMETERS", "PathBackup", c.value);
+    std::string error;
+    EXPECT_FALSE(ini.UpdateFile(&error)) << c.value;
+    EXPECT_NE(error.find(c.notIn1251), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path), before) << c.value;
+    EXPECT_EQ(IniFile(pv::ini::TextEncoding::Utf8).CharsNotHeld(c.value), c.notInUtf8) << c.value;
+  }
+  const std::string_view withNul("nul\0x", 5);
+  IniFile ini(path);
+  EXPECT_EQ(ini.CharsNotHeld(withNul), "\u2400");
+  ini.WriteString("PARAMETERS", "PathBackup", withNul);
+  EXPECT_FALSE(ini.UpdateFile());
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // no temporary left
 }

@@ -137,7 +137,7 @@ TEST_F(ServiceUnits, InstallWritesEnablesAndUninstallRemoves) {
   const fs::path unit = dir_ / "systemd" / "user" / "SafestowService.service";
   const std::string text = Read(unit);
   EXPECT_NE(text.find("Description=Утилита резервного корирования базы данных Valmeris\n"), std::string::npos);
-  EXPECT_NE(text.find("ExecStart=\"/opt/safestow/safestow\"\n"), std::string::npos);
+  EXPECT_NE(text.find("ExecStart=:\"/opt/safestow/safestow\"\n"), std::string::npos);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"systemctl --user daemon-reload",
                                                   "systemctl --user enable SafestowService.service"}));
 
@@ -224,7 +224,7 @@ TEST_F(ServiceUnits, AnInstallTheManagerDoesNotTakeLeavesNothingBehind) {
 
     FakeSystemctl manager;
     ASSERT_TRUE(SystemdUserServices(dir_, manager.Runner()).Install(Safestow("/bin/true"), &error)) << error;
-    EXPECT_NE(Read(unit).find("ExecStart=\"/bin/true\""), std::string::npos) << c.name;
+    EXPECT_NE(Read(unit).find("ExecStart=:\"/bin/true\""), std::string::npos) << c.name;
     EXPECT_EQ(manager.calls, (std::vector<std::string>{"systemctl --user daemon-reload",
                                                        "systemctl --user enable SafestowService.service"}));
   }
@@ -258,28 +258,73 @@ TEST_F(ServiceUnits, StopDoesNotWait) {
   EXPECT_EQ(fake.calls, std::vector<std::string>{"systemctl --user stop --no-block SafestowService.service"});
 }
 
+// The words come back from systemd as written: '%' doubled against specifiers, a quote and a
+// backslash escaped, what a unit line cannot hold as it is (a line feed, a byte that is not
+// UTF-8) as \xNN, and '$' as it is, for ':' turns off the expansion of variables.
 TEST_F(ServiceUnits, CommandWordsAreQuotedForSystemd) {
-  const std::string text = MakeUnitFile({"s", "100% \"sure\"", "/opt/my dir/a$b", {"-x", "50%"}});
+  const std::string text =
+      MakeUnitFile({"s", "100% \"sure\"", "/opt/my dir/a$b", {"-x", "50%", "${HOME} $$", "say \"\\\"", "a\nb\xFF"}});
   EXPECT_NE(text.find("Description=100%% \"sure\"\n"), std::string::npos);
-  EXPECT_NE(text.find("ExecStart=\"/opt/my dir/a$$b\" \"-x\" \"50%%\"\n"), std::string::npos);
+  EXPECT_NE(text.find("ExecStart=:\"/opt/my dir/a$b\" \"-x\" \"50%%\" \"${HOME} $$\" \"say \\\"\\\\\\\"\" "
+                      "\"a\\x0ab\\xff\"\n"),
+            std::string::npos)
+      << text;
 }
 
+// Every program path systemd takes: written so that systemd runs that very file, as its own
+// check of the unit (systemd-analyze verify: the line parses and names an executable) says.
 TEST_F(ServiceUnits, InstalledUnitPassesSystemdVerification) {
   if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
-  // A program path with a blank and a percent sign, to check the quoting as systemd reads it.
-  const fs::path programDir = dir_ / "Safe stow 100%";
-  fs::create_directories(programDir);
-  fs::copy_file("/bin/true", programDir / "safestow");
-
-  FakeSystemctl fake;
-  SystemdUserServices services(dir_ / "units", fake.Runner());
-  ASSERT_TRUE(services.Install(Safestow(programDir / "safestow"), nullptr));
-  const auto result = pv::process::RunAndCapture(
-      "/usr/bin/systemd-analyze", {"verify", "--man=no", services.UnitPath("SafestowService").string()});
-  ASSERT_TRUE(result.has_value());
-  if (result->output.find("Failed to initialize manager") != std::string::npos) {
-    GTEST_SKIP() << "systemd-analyze cannot run here: " << result->output;
+  const char* folders[] = {
+      "Safe stow 100%", "a$b", "a$$b", "a${HOME}b", "%h%n", "备份", "a#b;c&d`e", "a\xFF\xFE" "b", " lead", "trail ",
+  };
+  for (const char* folder : folders) {
+    const fs::path programDir = dir_ / "programs" / folder;
+    fs::create_directories(programDir);
+    fs::copy_file("/bin/true", programDir / "safestow");
+    FakeSystemctl fake;
+    SystemdUserServices services(dir_ / "units", fake.Runner());
+    std::string error;
+    ASSERT_TRUE(services.Install(Safestow(programDir / "safestow"), &error)) << folder << ": " << error;
+    const auto result = pv::process::RunAndCapture(
+        "/usr/bin/systemd-analyze", {"verify", "--man=no", services.UnitPath("SafestowService").string()});
+    ASSERT_TRUE(result.has_value());
+    if (result->output.find("Failed to initialize manager") != std::string::npos) {
+      GTEST_SKIP() << "systemd-analyze cannot run here: " << result->output;
+    }
+    EXPECT_EQ(result->exitCode, 0) << folder << ": " << result->output;
+    EXPECT_EQ(result->output.find("ignoring"), std::string::npos) << folder << ": " << result->output;
+    EXPECT_EQ(result->output.find("not executable"), std::string::npos) << folder << ": " << result->output;
+    fs::remove_all(programDir);
   }
-  EXPECT_EQ(result->exitCode, 0) << result->output;
-  EXPECT_EQ(result->output.find("ignoring"), std::string::npos) << result->output;
+}
+
+// systemd takes no program whose path holds a quote, a backslash or a control character: no
+// unit line can name it. The install is refused with the reason before anything is written
+// or the manager is asked, and an earlier unit stays as it was.
+TEST_F(ServiceUnits, AProgramPathNoUnitCanNameIsRefused) {
+  struct Case {
+    const char* path;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"/opt/a\"b/safestow", "a double quote"},     {"/opt/a'b/safestow", "a single quote"},
+      {"/opt/a\\b/safestow", "a backslash"},        {"/opt/a\nb/safestow", "a line feed"},
+      {"/opt/a\tb/safestow", "a control character"}, {"safestow", "not absolute"},
+  };
+  const fs::path unit = dir_ / "SafestowService.service";
+  const std::string earlier = "[Unit]\nDescription=earlier\n";
+  for (const Case& c : cases) {
+    std::ofstream(unit, std::ios::binary) << earlier;
+    FakeSystemctl manager;
+    std::string error;
+    EXPECT_FALSE(SystemdUserServices(dir_, manager.Runner()).Install(Safestow(c.path), &error)) << c.path;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(WhyNoUnitCanRun(c.path), error);
+    EXPECT_TRUE(manager.calls.empty()) << c.path;
+    EXPECT_EQ(Read(unit), earlier) << c.path;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << c.path;
+  }
+  EXPECT_EQ(WhyNoUnitCanRun("/opt/a$b 100%/备份/safestow"), "");
 }
