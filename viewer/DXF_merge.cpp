@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "DXF_blocks.h"
+#include "DXF_codepage.h"
+#include "DXF_lettercase.h"
 #include "DXF_model.h"
 
 namespace pv::viewer {
@@ -11,26 +13,34 @@ namespace pv::viewer {
 namespace {
 
 // A DXF line holds at most this many characters (the reader drops the rest).
-constexpr size_t kMaxNameLength = 255;
+constexpr size_t kMaxNameCharacters = 255;
 // Numbers of anonymous blocks beyond this many digits are not counted when choosing the next.
 constexpr size_t kMaxCountedDigits = 9;
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
+// The layout blocks' names are ASCII words, which readers recognise by their ASCII letters.
+std::string AsciiLower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return folded;
+  return lower;
 }
 
 bool AllDigits(std::string_view s);
 
-// Names as readers tell blocks apart: without regard to case, and a layout block's "$" of R12
-// files the same as "*" (readers take "$Model_Space" for "*Model_Space").
+// Names as readers tell blocks apart: without regard to the case of any letter, and a layout
+// block's "$" of R12 files the same as "*" (readers take "$Model_Space" for "*Model_Space").
 std::string NameKey(std::string_view name) {
-  std::string key = Folded(name);
+  std::string key = CaseFolded(name);
   if (IsLayoutBlockName(name)) key[0] = '*';
   return key;
+}
+
+// The name's first characters, as many as leave room for its number.
+std::string StemWithin(std::string_view stem, size_t maxCharacters) {
+  std::string cut(stem);
+  KeepCharacters(cut, maxCharacters);
+  return cut;
 }
 
 bool AllDigits(std::string_view s) {
@@ -62,7 +72,7 @@ void ForEachBlock(DXF_Object& drawing, const auto& f) {
 // "*Model_Space" and "*Paper_Space", "*Paper_Space0", ...; R12 files spell them with "$".
 bool IsLayoutBlockName(std::string_view name) {
   if (!name.starts_with('*') && !name.starts_with('$')) return false;
-  const std::string folded = Folded(name.substr(1));
+  const std::string folded = AsciiLower(name.substr(1));
   if (folded == "model_space") return true;
   constexpr std::string_view paper = "paper_space";
   if (!folded.starts_with(paper)) return false;
@@ -81,7 +91,7 @@ std::string BlockNames::NewName(std::string_view name) {
   // "*U" of "*U12"; the whole name of a named block, which gets "_" before its number.
   const std::string stem(anonymous ? name.substr(0, name.find_first_of("0123456789")) : name);
   const std::string separator = anonymous ? "" : "_";
-  const std::string key = Folded(stem) + separator;
+  const std::string key = CaseFolded(stem) + separator;
   auto [next, first] = next_.try_emplace(key, anonymous ? 1 : 2);
   if (first && anonymous) {
     for (const std::string& taken : taken_) {
@@ -94,7 +104,7 @@ std::string BlockNames::NewName(std::string_view name) {
   }
   for (long n = next->second;; ++n) {
     const std::string number = separator + std::to_string(n);
-    const std::string candidate = stem.substr(0, std::min(stem.size(), kMaxNameLength - number.size())) + number;
+    const std::string candidate = StemWithin(stem, kMaxNameCharacters - number.size()) + number;
     if (Taken(candidate)) continue;
     next->second = n + 1;
     Take(candidate);

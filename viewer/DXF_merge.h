@@ -35,8 +35,8 @@ class Entity_List;
 bool IsLayoutBlockName(std::string_view name);
 
 // The block names in use, and new ones for blocks whose name is taken (see above). Names are
-// compared as readers compare them: letters without regard to case. A new name stays within
-// the 255 characters a DXF line holds.
+// compared as readers compare them: every letter, not only ASCII's, without regard to case. A
+// new name stays within the 255 characters a DXF line holds, cut between characters.
 class BlockNames {
  public:
   void Take(std::string_view name);

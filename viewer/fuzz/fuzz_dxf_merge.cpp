@@ -1,9 +1,9 @@
 // A second drawing merged into the first, both read from arbitrary bytes (the first four bytes
 // say where the first file ends). Every entity but the block definitions the first drawing
 // already has arrives in the first drawing, the second keeps only empty lists, no block name
-// is defined twice that the first drawing did not define twice itself, and the merged drawing
-// draws with the second one gone: nothing in it may point into the drawing it came from.
-#include <cctype>
+// is defined twice that the first drawing did not define twice itself, every block name stays
+// well-formed UTF-8 within a DXF line, and the merged drawing draws with the second one gone:
+// nothing in it may point into the drawing it came from.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 
+#include "DXF_lettercase.h"
 #include "DXF_merge.h"
 #include "FuzzDrawing.h"
+#include "codepage/CodePages.h"
 
 namespace {
 
@@ -43,12 +45,33 @@ std::set<std::string> TwiceDefined(const DXF_Object& drawing) {
   ForEachEntity(drawing, [&](const DXF_Entity& e) {
     const auto* block = dynamic_cast<const Block_*>(&e);
     if (!block) return;
-    std::string upper = block->Name();
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (seen.Taken(upper)) twice.insert(upper);
-    seen.Take(upper);
+    if (seen.Taken(block->Name())) twice.insert(CaseFolded(block->Name()));
+    seen.Take(block->Name());
   });
   return twice;
+}
+
+// What the reader gives is well-formed UTF-8 of at most 255 characters, and so must every
+// name a merge makes be.
+bool BlockNamesWellFormed(const DXF_Object& drawing) {
+  bool wellFormed = true;
+  ForEachEntity(drawing, [&](const DXF_Entity& e) {
+    const auto* block = dynamic_cast<const Block_*>(&e);
+    if (!block) return;
+    const std::string& name = block->Name();
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++characters) {
+      char32_t c = 0;
+      const size_t length = pv::codepage::DecodeUtf8(name, i, c);
+      if (length == 0) {
+        wellFormed = false;
+        return;
+      }
+      i += length;
+    }
+    wellFormed = wellFormed && characters <= 255;
+  });
+  return wellFormed;
 }
 
 }  // namespace
@@ -63,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t total = EntityCount(*first) + EntityCount(*second);
   const size_t drawn = EntityCount(*first, false) + EntityCount(*second, false);
   const std::set<std::string> twiceBefore = TwiceDefined(*first);
+  const bool wellFormed = BlockNamesWellFormed(*first) && BlockNamesWellFormed(*second);
   first->Merge(*second);
+  if (wellFormed && !BlockNamesWellFormed(*first)) std::abort();
   if (EntityCount(*second) != 0) std::abort();
   if (EntityCount(*first) > total || EntityCount(*first, false) != drawn) std::abort();
   for (const std::string& name : TwiceDefined(*first)) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "DXF_codepage.h"
 #include "DXF_merge.h"
 #include "DXF_write.h"
 #include "TestSupport.h"
@@ -18,6 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kScripts = VIEWER_TEST_SCRIPTS;
+
+std::string Repeated(int n, std::string_view s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 TEST(BlockNames, ATakenNameGetsTheFirstFreeNumber) {
   struct Case {
@@ -35,12 +42,71 @@ TEST(BlockNames, ATakenNameGetsTheFirstFreeNumber) {
       {{"*D3"}, "*D3", "*D4"},
       {{"*X"}, "*X", "*X1"},
       {{longName}, longName, std::string(253, 'L') + "_2"},  // within a DXF line
+      {{"Дверь"}, "ДВЕРЬ", "ДВЕРЬ_2"},  // every letter, not only ASCII
+      {{"ΘΎΡΑ", "θύρα_2"}, "θύρα", "θύρα_3"},
+      {{"ΟΔΟΣ"}, "οδος", "οδος_2"},
+      // Cut to 255 characters, however many bytes they take, never inside one.
+      {{Repeated(200, "Ж")}, Repeated(200, "Ж"), Repeated(200, "Ж") + "_2"},
+      {{Repeated(255, "Я")}, Repeated(255, "Я"), Repeated(253, "Я") + "_2"},
+      {{"A" + Repeated(254, "€")}, "A" + Repeated(254, "€"), "A" + Repeated(252, "€") + "_2"},
+      {{Repeated(255, "😀")}, Repeated(255, "😀"), Repeated(253, "😀") + "_2"},
   };
   for (const Case& c : cases) {
     BlockNames names;
     for (const auto& t : c.taken) names.Take(t);
     EXPECT_EQ(names.NewName(c.name), c.expected) << c.name;
   }
+}
+
+TEST(BlockNames, NamesReadersTakeForOneAreOne) {
+  struct Case {
+    std::string taken;
+    std::string name;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Дверь", "ДВЕРЬ", true},
+      {"Дверь", "Дверъ", false},
+      {"Tür", "TÜR", true},
+      {"ŻABA", "żaba", true},
+      {"Դուռ", "ԴՈՒՌ", true},
+      {"ΟΔΟΣ", "οδος", true},  // a final sigma
+      {"ΟΔΟΣ", "οδοσ", true},  // the same in upper case
+      {"KAPI", "kapı", true},
+      {"İ", "i\u0307", true},  // a capital whose lower case is two characters
+      {"\u212A", "k", true},    // the Kelvin sign
+      {"ǅ", "Ǆ", true},
+      {"Ꭰ", "ꭰ", true},
+      {"STRASSE", "straße", false},  // readers do not fold "ß" into "ss"
+      {"Ж", "Ж\u0301", false},
+      {"\xC0" "Door", "\xC0" "DOOR", true},  // a byte that is no character stays a byte
+      {"\xC0" "Door", "\xC1" "Door", false},
+  };
+  for (const Case& c : cases) {
+    BlockNames names;
+    names.Take(c.taken);
+    EXPECT_EQ(names.Taken(c.name), c.same) << c.taken << " / " << c.name;
+  }
+}
+
+// Whatever pair of names ezdxf takes for one block (it compares their lower cases, as Python
+// makes them), or readers that compare upper cases do, is one name here too.
+TEST(BlockNames, EveryCaseReadersIgnoreIsIgnored) {
+  if (!test::EzdxfAvailable()) GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+  std::string out;
+  ASSERT_TRUE(test::RunCommand("/usr/bin/python3 '" + (kScripts / "letter_cases.py").string() + "'", out));
+  std::istringstream in(out);
+  int pairs = 0;
+  std::vector<std::string> apart;
+  for (std::string line; std::getline(in, line); ++pairs) {
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    BlockNames names;
+    names.Take(line.substr(0, tab));
+    if (!names.Taken(line.substr(tab + 1))) apart.push_back(line);
+  }
+  EXPECT_GT(pairs, 2000);
+  EXPECT_TRUE(apart.empty()) << apart.size() << " pairs apart, the first: " << apart.front();
 }
 
 TEST(BlockNames, NewNamesOfOneStemNeverRepeat) {
@@ -120,8 +186,8 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-// The names of the BLOCK records of a file as written, in order; a record that repeats its
-// name (code 3) must repeat the same one.
+// The names of the BLOCK records of a file as written, in order, decoded from the code page
+// the file declares; a record that repeats its name (code 3) must repeat the same one.
 std::vector<std::string> BlockNamesIn(const fs::path& dxf) {
   std::ifstream in(dxf, std::ios::binary);
   std::vector<std::string> lines;
@@ -129,6 +195,9 @@ std::vector<std::string> BlockNamesIn(const fs::path& dxf) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  const auto declared = std::find(lines.begin(), lines.end(), "$DWGCODEPAGE");
+  const DxfCodePage codePage =
+      DxfCodePage::FromHeader("", lines.end() - declared > 2 ? std::string_view(*(declared + 2)) : std::string_view());
   std::vector<std::string> names;
   for (size_t i = 0; i + 1 < lines.size(); i += 2) {
     if (lines[i] != "0" || lines[i + 1] != "BLOCK") continue;
@@ -137,8 +206,10 @@ std::vector<std::string> BlockNamesIn(const fs::path& dxf) {
       if (lines[k] == "2") name = lines[k + 1];
       if (lines[k] == "3") repeated = lines[k + 1];
     }
-    if (!repeated.empty()) EXPECT_EQ(repeated, name) << "the name a BLOCK record repeats";
-    names.push_back(name);
+    if (!repeated.empty()) {
+      EXPECT_EQ(repeated, name) << "the name a BLOCK record repeats";
+    }
+    names.push_back(codePage.Decode(name));
   }
   return names;
 }
@@ -178,6 +249,14 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
       {"second.dxf", "first.dxf", {"FRAME_2", "PART_3", "*U2"}},
       // Its layout blocks are the first's, named with "*" for "$".
       {"first.dxf", "second_r2000.dxf", {"ASSY", "BOLT", "FRAME_2", "PART_2", "PART_3", "*U2"}},
+      // Names that differ only in the case of other letters than ASCII's are renamed; long
+      // names are cut to make room for the number, between characters.
+      {"letters_first.dxf",
+       "letters_second.dxf",
+       {"ДВЕРЬ_2", "θύρα_2", "οδος_2", "ԴՈՒՌ_2", "ŻABA_2", Repeated(200, "ж") + "_2", Repeated(253, "Я") + "_2"}},
+      {"letters_second.dxf",
+       "letters_first.dxf",
+       {"Дверь_2", "ΘΎΡΑ_2", "ΟΔΟΣ_2", "Դուռ_2", "Żaba_2", Repeated(200, "Ж") + "_2", Repeated(253, "Я") + "_2"}},
       {"first.dxf", "first.dxf", {}},  // the same file twice shares every definition
       {"second.dxf", "second.dxf", {}},
   };
@@ -216,6 +295,15 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
 
     EXPECT_EQ(InsertPrints(*ReadFile(saved)), expected) << "read back";
     EXPECT_EQ(EzdxfPrints(saved), expectedByEzdxf) << "read back by ezdxf";
+    // What was read back saves again as it was saved.
+    const fs::path again = dir_ / "again.dxf";
+    SaveToFile(*ReadFile(saved), again);
+    EXPECT_EQ(InsertPrints(*ReadFile(again)), expected) << "saved again and read back";
+    auto namesAgain = BlockNamesIn(again);
+    auto namesOnce = names;
+    std::sort(namesAgain.begin(), namesAgain.end());
+    std::sort(namesOnce.begin(), namesOnce.end());
+    EXPECT_EQ(namesAgain, namesOnce) << "block names saved again";
 
     // The viewer saves what is chosen, block definitions hidden: they come along with the inserts.
     selection_lists chosen;

@@ -10,8 +10,8 @@ Output: one line per insert, sorted: x y | kinds | box (numbers to 3 decimals)
 import sys
 from collections import Counter
 
-import ezdxf
 from ezdxf import bbox
+from dxf_unicode import read_dxf
 
 
 def drawn(insert):
@@ -25,7 +25,7 @@ def drawn(insert):
 
 
 def main(path):
-    doc = ezdxf.readfile(path)
+    doc = read_dxf(path)
     lines = []
     for insert in doc.modelspace().query("INSERT"):
         entities = drawn(insert)

@@ -12,6 +12,11 @@ some not, for loading one into the other:
   second_r2000.dxf  second.dxf as an R2000 file, whose layout blocks are named with "*" where
               R12 files have "$"
 
+  letters_first.dxf   R12 in ANSI_1251: blocks named in Cyrillic, Greek, Armenian and Latin Extended
+              letters, each a circle, and two of long Cyrillic names (200 and 255 letters)
+  letters_second.dxf  R2018 (UTF-8): the same names in the other case (a final sigma where the
+              first has a capital one), and the same long names, each block a line
+
 ezdxf names the first anonymous block of each drawing alike ("*U1" or so).
 
 Usage: make_merge_fixture.py FOLDER
@@ -74,10 +79,39 @@ def second(path, version="R12"):
     doc.saveas(path)
 
 
+# Names of the first drawing's blocks and of the second's that readers take for the same.
+LETTER_NAMES = [
+    ("Дверь", "ДВЕРЬ"),
+    ("ΘΎΡΑ", "θύρα"),
+    ("ΟΔΟΣ", "οδος"),
+    ("Դուռ", "ԴՈՒՌ"),
+    ("Żaba", "ŻABA"),
+    ("Ж" * 200, "ж" * 200),
+    ("Я" * 255, "Я" * 255),
+]
+
+
+def letters(path, second):
+    doc = ezdxf.new("R2018" if second else "R12")
+    if not second:
+        doc.encoding = "cp1251"
+    msp = doc.modelspace()
+    for i, names in enumerate(LETTER_NAMES):
+        block = doc.blocks.new(names[second])
+        if second:
+            block.add_line((0, 0), (i + 1, 0))
+        else:
+            block.add_circle((0, 0), i + 1)
+        msp.add_blockref(names[second], (10 * i, 5 * second))
+    doc.saveas(path)
+
+
 def main(folder):
     first(os.path.join(folder, "first.dxf"))
     second(os.path.join(folder, "second.dxf"))
     second(os.path.join(folder, "second_r2000.dxf"), "R2000")
+    letters(os.path.join(folder, "letters_first.dxf"), False)
+    letters(os.path.join(folder, "letters_second.dxf"), True)
 
 
 if __name__ == "__main__":
