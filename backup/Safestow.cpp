@@ -77,7 +77,9 @@ class ServiceApplication : public QApplication {
   }
 };
 
-// SIGTERM (systemd's stop) and SIGINT end the event loop, so the program closes in order.
+// SIGTERM (systemd's stop), SIGINT and SIGHUP (the terminal closed) end the event loop, so
+// the program closes in order: an export that runs is stopped and its run reported. A reader
+// of stderr that went away must not end the program in the middle of that.
 int gSignalPipe[2] = {-1, -1};
 void OnSignal(int) {
   const char c = 1;
@@ -98,6 +100,8 @@ void QuitOnSignals(QApplication& app) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 int RunCommand(const safestow::CommandLine& line, const std::string& exe, int argc, char** argv) {

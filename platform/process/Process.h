@@ -13,7 +13,9 @@ namespace pv::process {
 // Starts `program` (looked up on PATH when it holds no slash) with `args` as its arguments,
 // exactly as given: no shell, no word splitting, no quoting. Standard input is /dev/null.
 // With `ownGroup` the program leads a process group of its own, so that Terminate reaches
-// whatever it starts in turn. Returns the pid, or -1 with the reason in *error.
+// whatever it starts in turn; out of reach of the terminal's signals then, it is killed when
+// this process ends, however it ends, so that it never outlives its starter. Returns the
+// pid, or -1 with the reason in *error.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
             bool ownGroup = false);
 
