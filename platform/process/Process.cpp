@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -225,6 +227,37 @@ std::optional<Captured> RunAndCapture(const std::string& program, const std::vec
   ::close(fds[0]);
   result.exitCode = WaitBlocking(pid);
   return result;
+}
+
+std::optional<unsigned long long> StartTimeOfStat(std::string_view stat) {
+  if (!ProcStatIsLive(stat)) return std::nullopt;
+  // After the command name: the state (field 3), then fields 4 to 21, then the start time.
+  std::string_view rest = stat.substr(stat.rfind(')') + 1);
+  for (int field = 3; field <= 22; ++field) {
+    const std::size_t begin = rest.find_first_not_of(' ');
+    if (begin == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(begin);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (field == 22) {
+      unsigned long long ticks = 0;
+      const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + end, ticks);
+      if (ec != std::errc() || ptr != rest.data() + end) return std::nullopt;
+      return ticks;
+    }
+    rest.remove_prefix(end);
+  }
+  return std::nullopt;
+}
+
+std::optional<unsigned long long> ProcessStartTime(pid_t pid, const std::string& procRoot) {
+  if (pid <= 0) return std::nullopt;
+  return StartTimeOfStat(ReadSmallFile(procRoot + "/" + std::to_string(pid) + "/stat"));
+}
+
+std::string BootId(const std::string& procRoot) {
+  std::string id = ReadSmallFile(procRoot + "/sys/kernel/random/boot_id");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
 }
 
 bool ProcStatIsLive(std::string_view stat) {

@@ -48,6 +48,16 @@ std::optional<Captured> RunAndCapture(const std::string& program, const std::vec
 std::vector<pid_t> FindProcesses(std::string_view name, const std::string& procRoot = "/proc");
 bool IsProcessRunning(std::string_view name, const std::string& procRoot = "/proc");
 
+// When a live process started, in clock ticks after boot (the 22nd field of its stat): with
+// its pid it names that one process for as long as the system runs, whatever reuses the pid
+// later. Nothing for a pid that is not there or has ended (an unreaped corpse).
+std::optional<unsigned long long> ProcessStartTime(pid_t pid, const std::string& procRoot = "/proc");
+// The start time as ProcessStartTime reads it from the bytes of a stat; nothing for a corpse
+// or bytes that do not read.
+std::optional<unsigned long long> StartTimeOfStat(std::string_view stat);
+// What this boot of the system is called: it changes with every start. Empty when unknown.
+std::string BootId(const std::string& procRoot = "/proc");
+
 // The steps of FindProcesses on the bytes of one process's /proc files. A stat names a live
 // process unless its state, after the command name's closing parenthesis, is Z.
 bool ProcStatIsLive(std::string_view stat);
