@@ -19,7 +19,7 @@ failed=0
 for platform in "offscreen :" "xcb :no-such-display"; do
   set -- $platform
   out=$(cd "$dir" && env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY INVOCATION_ID=no-lock-test QT_QPA_PLATFORM=$1 \
-    DISPLAY="${2#:}" timeout 600 "$dir/install/safestow" 2>&1)
+    DISPLAY="${2#:}" timeout 300 "$dir/install/safestow" 2>&1)
   status=$?
   echo "[$1] $out"
   if [ "$status" -ne 1 ]; then

@@ -7,7 +7,7 @@
 set -u
 exe=$1
 lock="$(dirname "$exe")/Safestow.lock"
-out=$(INVOCATION_ID=one-copy-test QT_QPA_PLATFORM=offscreen flock --nonblock "$lock" timeout 600 "$exe" 2>&1)
+out=$(INVOCATION_ID=one-copy-test QT_QPA_PLATFORM=offscreen flock --nonblock "$lock" timeout 300 "$exe" 2>&1)
 status=$?
 echo "$out"
 if [ "$status" -ne 1 ]; then

@@ -60,17 +60,16 @@ exit 1
 EOF
 chmod +x "$dir/bin/systemctl" "$dir/bin/exp"
 
-# Starts the program with two entries due this minute and two the next, so that two runs
-# come whenever in the minute it starts: the second starts once the first has ended.
+# Starts the program with two entries due this minute and two in each of the next four, so
+# that two runs come however long a loaded machine takes to start it: the second starts once
+# the first has ended, and the later entries wait behind it.
 start() {
-  this=$(date +%H:%M)
-  next=$(date -d '+1 minute' +%H:%M)
   {
-    printf '[Global Options]\nAlarmCount=4\n'
+    printf '[Global Options]\nAlarmCount=10\n'
     n=0
-    for t in "$this" "$this" "$next" "$next"; do
+    for k in 0 0 1 1 2 2 3 3 4 4; do
       n=$((n + 1))
-      printf '[Alarm%s]\nMessage=entry %s\nTime=%s\nRecurring=0\n' "$n" "$n" "$t"
+      printf '[Alarm%s]\nMessage=entry %s\nTime=%s\nRecurring=0\n' "$n" "$n" "$(date -d "+$k minute" +%H:%M)"
     done
   } > "$dir/install/Alarms.ini"
   env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY INVOCATION_ID=run-ends-test XDG_RUNTIME_DIR="$dir/run" \

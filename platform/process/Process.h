@@ -14,8 +14,9 @@ namespace pv::process {
 // exactly as given: no shell, no word splitting, no quoting. Standard input is /dev/null.
 // With `ownGroup` the program leads a process group of its own, so that Terminate reaches
 // whatever it starts in turn; out of reach of the terminal's signals then, it is killed when
-// this process ends, however it ends, so that it never outlives its starter. Returns the
-// pid, or -1 with the reason in *error.
+// this process ends, however it ends, so that it never outlives its starter (the kernel ties
+// it to the starting thread: start it from one that lives as long as the program). Returns
+// the pid, or -1 with the reason in *error.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
             bool ownGroup = false);
 
