@@ -9,6 +9,7 @@
 
 #include "Retention.h"
 #include "Texts.h"
+#include "UnfinishedDumps.h"
 #include "service/EventLog.h"
 #include "tray/TrayShell.h"
 
@@ -67,6 +68,20 @@ std::error_code RemoveDumpFile(const fs::path& dump) {
 void RemoveLeftover(const fs::path& folder, const std::string& stamp) {
   while (const auto leftover = DumpOf(folder, stamp)) {
     if (!RemoveFile(*leftover)) return;
+  }
+  // Kept while the leftover stays, so that it never counts.
+  RemoveMarker(folder, stamp);
+}
+
+// What runs cut short without a word (SIGKILL, a power cut) left: said, so that a missing
+// night is found.
+void RemoveAbandonedDumps(const fs::path& folder) {
+  const AbandonedDumps abandoned = RemoveAbandoned(folder);
+  for (const fs::path& dump : abandoned.removed) {
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Warning, texts::kAbandonedRemoved + dump.string());
+  }
+  for (const std::string& why : abandoned.failed) {
+    pv::service::CurrentEventLog().Write(pv::service::EventKind::Error, texts::kFailDelete + why);
   }
 }
 
@@ -176,6 +191,7 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
 
   std::error_code ec;
   fs::create_directories(folder, ec);
+  RemoveAbandonedDumps(folder);
   // Two runs on one name (two copies of the program, or copies installed apart that write
   // into one folder) would write one file, and the one that failed would remove the other's
   // good dump as its leftover.
@@ -191,6 +207,12 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
     fs::remove(reserved, otherEc);
     return false;
   }
+  // Until the run ends well its dump does not count, even if the program never gets to say so.
+  if (std::string why; !MarkUnfinished(folder, stamp, &why)) {
+    fs::remove(reserved, ec);
+    Fail(texts::kFailCreate + why);
+    return true;
+  }
   std::string error;
   const pid_t pid = processes_.Start(texts::kExportProgram, ExportArguments(settings, stamp), &error);
   if (pid <= 0) {
@@ -198,6 +220,8 @@ bool TBackupRunner::RunOne(const std::string& stamp) {
     Fail(texts::kFailNotStarted + error);
     return true;
   }
+  // Without it the marker names the copy alone, whose end the export does not outlive.
+  AddExportToMarker(folder, stamp, pid);
 
   runState_ = kRunStateRunning;
   view_.SetBackupButtonEnabled(false);
@@ -222,7 +246,8 @@ void TBackupRunner::Finish(const Export& run, int exitCode) {
   const bool stopped = processes_.Stopping();
   // The run holds the name, so a dump under it now is this run's.
   const std::optional<fs::path> dump = FilledDumpOf(run.folder, run.stamp);
-  const bool succeeded = exitCode == 0 && !stopped && dump;
+  std::string notFinished;
+  const bool succeeded = exitCode == 0 && !stopped && dump && MarkFinished(run.folder, run.stamp, *dump, &notFinished);
   if (!succeeded) {
     RemoveLeftover(run.folder, run.stamp);
   } else {
@@ -253,6 +278,8 @@ void TBackupRunner::Finish(const Export& run, int exitCode) {
     Fail(texts::kFailExitCode + std::to_string(exitCode));
   } else if (!dump) {
     Fail(texts::kFailNoDump + run.stamp + ".DMP");
+  } else if (!succeeded) {
+    Fail(texts::kFailNotFinished + notFinished);
   } else {
     lastSucceeded_ = true;
     view_.ShowBalloon(texts::kBalloonTitle, texts::kBalloonDone + run.stamp + ".DMP", pv::tray::NIIF_INFO,

@@ -8,7 +8,10 @@
 // (and so the dump file name) of an earlier one or of a file in the folder: it makes the dump
 // file itself before the export starts, only if the name is free, so no two runs (of one copy
 // or of copies installed apart that share the folder) ever write one file, and the leftover
-// it removes after a failure is always its own. A failed run and an old dump that cannot be deleted are written to the
+// it removes after a failure is always its own. The dump counts only once its run has ended
+// well (UnfinishedDumps.h): what a run cut short without a word left (SIGKILL, a power cut)
+// never counts, and the next run removes it and says so, never touching a dump that another
+// running copy writes. A failed run and an old dump that cannot be deleted are written to the
 // event log with the reason, so that a failed night is found the next morning. Old dumps are
 // kept while the settings could not be read: the defaults may not be the user's limits.
 

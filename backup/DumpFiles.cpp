@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "Texts.h"
+#include "UnfinishedDumps.h"
 
 namespace safestow {
 namespace fs = std::filesystem;
@@ -56,12 +57,13 @@ std::vector<DumpFile> ListDumpFiles(const fs::path& folder, std::string_view mas
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return files;
+  const std::vector<std::string> unfinished = UnfinishedStems(folder);
   // Incremented with an error code: a folder that fails half-way gives what was read so far.
   for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
-    if (!IsListedDumpName(name, mask)) continue;
+    if (!IsListedDumpName(name, mask) || IsUnfinished(name, unfinished)) continue;
     std::error_code fileEc;
     if (!entry.is_regular_file(fileEc)) continue;
     DumpFile f;
@@ -85,8 +87,15 @@ std::uintmax_t AddDirectorySize(const fs::path& folder) {
   std::error_code ec;
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   if (ec) return 0;
+  const std::vector<std::string> unfinished = UnfinishedStems(folder);
   for (auto end = fs::recursive_directory_iterator(); it != end; it.increment(ec)) {
     if (ec) break;
+    if (it.depth() == 0) {
+      const std::string name = it->path().filename().string();
+      if (!MarkedStem(name).empty() || (IsListedDumpName(name, kDumpMask) && IsUnfinished(name, unfinished))) {
+        continue;
+      }
+    }
     std::error_code fileEc;
     if (it->is_regular_file(fileEc)) {
       const std::uintmax_t size = it->file_size(fileEc);

@@ -27,11 +27,13 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 bool IsListedDumpName(std::string_view name, std::string_view mask);
 
 // Plain files of `folder` (not sub-folders, not hidden dot-files) that match `mask`, oldest
-// first by modification time; files of the same time keep name order. A missing or unreadable
-// folder gives an empty list.
+// first by modification time; files of the same time keep name order. A dump whose run has
+// not ended well (UnfinishedDumps.h) is not listed. A missing or unreadable folder gives an
+// empty list.
 std::vector<DumpFile> ListDumpFiles(const std::filesystem::path& folder, std::string_view mask = kDumpMask);
 
-// Bytes of every file under `folder`, sub-folders included; what cannot be read counts 0.
+// Bytes of every file under `folder`, sub-folders included; what cannot be read counts 0, and
+// neither do the dumps whose run has not ended well, nor their markers.
 std::uintmax_t AddDirectorySize(const std::filesystem::path& folder);
 
 // 1.5 with 2 decimals gives "1,50".

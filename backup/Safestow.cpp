@@ -77,7 +77,9 @@ class ServiceApplication : public QApplication {
   }
 };
 
-// SIGTERM (systemd's stop) and SIGINT end the event loop, so the program closes in order.
+// SIGTERM (systemd's stop), SIGINT and SIGHUP (the terminal closed) end the event loop, so
+// the program closes in order: an export that runs is stopped and its run reported. A reader
+// of stderr that went away must not end the program in the middle of that.
 int gSignalPipe[2] = {-1, -1};
 void OnSignal(int) {
   const char c = 1;
@@ -98,6 +100,8 @@ void QuitOnSignals(QApplication& app) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 int RunCommand(const safestow::CommandLine& line, const std::string& exe, int argc, char** argv) {
@@ -132,23 +136,28 @@ int main(int argc, char** argv) {
   const fs::path exe = OwnExecutable(argv[0]);
   if (line.command != ServiceCommand::Run) return RunCommand(line, exe.string(), argc, argv);
 
-  ServiceApplication app(argc, argv);
   const fs::path dir = exe.parent_path();
   const bool runsAsUnit = std::getenv("INVOCATION_ID") != nullptr;
   // Held until the program ends; the system lets go of it however the program ends. A copy
-  // that cannot hold it (another copy runs, or no lock can be had) runs no backups.
+  // that cannot hold it (another copy runs, or no lock can be had) runs no backups. Claimed
+  // before the application exists: that loads the display and every font the system has,
+  // which on a fresh or busy machine takes a long time, and a refused copy needs neither.
   const auto folderLock = ClaimFolder(
       dir,
-      [runsAsUnit](const std::string& text) {
+      [runsAsUnit, argc, argv](const std::string& text) {
         std::fprintf(stderr, "%s\n", text.c_str());
         // The unit's copy says it in the journal only: nobody may be there to close a box.
         if (!runsAsUnit) {
+          int boxArgc = argc;
+          QApplication boxApp(boxArgc, argv);
           QMessageBox::information(nullptr, QString::fromUtf8(texts::kServiceDisplayName),
                                    QString::fromStdString(text));
         }
       },
       UserRuntimeDirectory());
   if (!folderLock) return 1;
+
+  ServiceApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QuitOnSignals(app);
   TSimpleTimerHandler::SetHostFactory([] { return std::make_unique<pv::timer::QtTimerHost>(); });

@@ -35,6 +35,8 @@ inline constexpr char kFailCreate[] = "Не удалось создать фай
 inline constexpr char kFailStopped[] = "exp остановлен: программа завершается";
 inline constexpr char kFailBadSize[] = "Неверный размер архива: ";       // + the field's text
 inline constexpr char kFailDelete[] = "Не удалось удалить старый архив ";  // + path + ": " + reason (event log)
+inline constexpr char kFailNotFinished[] = "Архив не записан на диск: ";   // + path + ": " + reason
+inline constexpr char kAbandonedRemoved[] = "Удалён незавершённый архив ";  // + path (event log)
 inline constexpr char kPruneSkipped[] = "Старые архивы не удалены: не прочитаны настройки: ";  // + reason (event log)
 
 // Our additions: a value a settings file cannot hold is not saved (it would read back as

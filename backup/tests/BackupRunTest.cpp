@@ -415,3 +415,24 @@ TEST_F(BackupRunTest, AnOldDumpThatCannotBeDeletedIsLoggedAndSkipped) {
   for (const DumpFile& f : ListDumpFiles(Dumps())) names.push_back(f.name);
   EXPECT_EQ(names, (std::vector<std::string>{"old1.DMP", "10-12-2026-02-05-09.DMP"}));
 }
+
+TEST_F(BackupRunTest, ARunRemovesWhatAKilledCopyLeftAndLeavesWhatAnotherCopyWrites) {
+  // Three kept, three good dumps; a copy killed during its export left part of a dump, and
+  // another copy sharing the folder writes one now.
+  RecordingEventLog log;
+  view.settings.sizeDayBackup = 3;
+  for (int i = 0; i < 3; ++i) MakeDump(Dumps(), "good" + std::to_string(i) + ".DMP", 4, 300 - i);
+  OtherCopy killed(Dumps(), "09-12-2026-02-00-00", false);
+  OtherCopy running(Dumps(), "10-12-2026-02-05-00", true);
+  runner.RunBackup();
+
+  EXPECT_TRUE(runner.LastRunSucceeded());
+  std::vector<std::string> names;
+  for (const DumpFile& f : ListDumpFiles(Dumps())) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"good0.DMP", "good1.DMP", "good2.DMP", "10-12-2026-02-05-09.DMP"}));
+  EXPECT_FALSE(fs::exists(Dumps() / "09-12-2026-02-00-00.DMP"));
+  EXPECT_EQ(ReadText(Dumps() / "10-12-2026-02-05-00.DMP"), "partial");
+  EXPECT_EQ(log.warnings, std::vector<std::string>{"Удалён незавершённый архив " +
+                                                   (Dumps() / "09-12-2026-02-00-00.DMP").string()});
+  EXPECT_TRUE(log.errors.empty());
+}

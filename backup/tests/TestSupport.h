@@ -4,6 +4,8 @@
 // arguments, writes the dump after a scripted delay, or fails.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "Alarm.h"
 #include "BackupRun.h"
 #include "DateTime.h"
+#include "UnfinishedDumps.h"
 #include "process/ProcessRunner.h"
 #include "service/EventLog.h"
 #include "service/ServiceControl.h"
@@ -247,6 +250,42 @@ inline void MakeDump(const fs::path& folder, const std::string& name, std::size_
   WriteText(folder / name, std::string(bytes, 'x'));
   fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
 }
+
+// Another copy of the program in the middle of a run: a child process marks the dump of
+// `stamp` in `folder` as its own, as a run does before its export starts, and writes part of
+// it. With `stays` it lives on (Stop ends it), else it has ended, as one killed would.
+class OtherCopy {
+ public:
+  OtherCopy(const fs::path& folder, const std::string& stamp, bool stays) {
+    int ready[2];
+    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const bool marked = MarkUnfinished(folder, stamp, nullptr);
+      WriteText(folder / (stamp + ".DMP"), "partial");
+      (void)!::write(ready[1], &marked, 1);
+      if (stays) ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    bool marked = false;
+    (void)!::read(ready[0], &marked, 1);
+    ::close(ready[0]);
+    EXPECT_TRUE(marked);
+    if (!stays) Stop();
+  }
+  ~OtherCopy() { Stop(); }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // What the schedule works with: a fresh alarm list, a backup runner whose exports only count,
 // the database service running.

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Two copies of safestow on one folder: this script holds the folder's lock, as a running copy
 # does, and starts the program beside it. The program must say that a copy runs and end at
-# once with status 1; one that ran on would be cut off by the timeout (status 124).
+# once with status 1; one that ran on would be cut off by the timeout (status 124), which no
+# load brings a refusal near.
 # Usage: one_copy_per_folder.sh SAFESTOW
 set -u
 exe=$1
 lock="$(dirname "$exe")/Safestow.lock"
-out=$(INVOCATION_ID=one-copy-test QT_QPA_PLATFORM=offscreen flock --nonblock "$lock" timeout 60 "$exe" 2>&1)
+out=$(INVOCATION_ID=one-copy-test QT_QPA_PLATFORM=offscreen flock --nonblock "$lock" timeout 300 "$exe" 2>&1)
 status=$?
 echo "$out"
 if [ "$status" -ne 1 ]; then

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -11,6 +14,16 @@
 #include "Process.h"
 
 namespace pv::process {
+namespace {
+
+// The runners that exist now. Never freed: it is read at exit, after static destructors
+// may have run.
+std::vector<EventLoopProcessRunner*>& LiveRunners() {
+  static auto* runners = new std::vector<EventLoopProcessRunner*>();
+  return *runners;
+}
+
+}  // namespace
 
 // One process being watched: a notifier on its pidfd, or where the kernel has none a timer
 // that looks every 50 ms. Once the process has ended the watch goes quiet for good; it is
@@ -43,9 +56,12 @@ class EventLoopProcessRunner::Watch {
   }
 };
 
-EventLoopProcessRunner::EventLoopProcessRunner() : quitContext_(std::make_unique<QObject>()) {}
+EventLoopProcessRunner::EventLoopProcessRunner() : quitContext_(std::make_unique<QObject>()) {
+  LiveRunners().push_back(this);
+}
 
 EventLoopProcessRunner::~EventLoopProcessRunner() {
+  std::erase(LiveRunners(), this);
   // Nobody waits any more for what is still watched: the program is ending, and so do they.
   for (const std::unique_ptr<Watch>& watch : watches_) {
     if (!watch->ended) Terminate(watch->pid, graceMs);
@@ -67,6 +83,8 @@ void EventLoopProcessRunner::WhenExited(pid_t pid, std::function<void(int exitCo
   if (const std::optional<int> code = Look(pid)) return onExit(*code);
   if (stopping_) return onExit(Terminate(pid, graceMs));
   WatchQuit();
+  static const bool atExitRegistered = std::atexit(&EventLoopProcessRunner::StopAllAtExit) == 0;
+  (void)atExitRegistered;
 
   auto owned = std::make_unique<Watch>(pid, std::move(onExit));
   Watch& watch = *owned;
@@ -118,6 +136,15 @@ void EventLoopProcessRunner::StopAll() {
   for (std::size_t i = 0; i < watches_.size(); ++i) {
     Watch& watch = *watches_[i];
     if (!watch.ended) Ended(watch, Terminate(watch.pid, graceMs));
+  }
+}
+
+void EventLoopProcessRunner::StopAllAtExit() {
+  for (EventLoopProcessRunner* runner : std::vector(LiveRunners())) {
+    // exit() from another thread races the loop's own thread: the processes then end with
+    // this one, as they are tied to it, and their leftovers are judged by the next run.
+    if (runner->thread_ != std::this_thread::get_id()) continue;
+    runner->StopAll();
   }
 }
 

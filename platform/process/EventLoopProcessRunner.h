@@ -4,10 +4,13 @@
 // whatever loop runs then, a modal window's too; the thread sleeps between events. An ended
 // process is reaped once and its watch stops there. When the application quits, every process
 // still watched (with its process group) gets SIGTERM, then SIGKILL after a grace time, and
-// its callback gets that end, so that the program can end promptly.
+// its callback gets that end, so that the program can end promptly. The same happens when the
+// program is ended by exit() from inside the loop (as the platform does when its display is
+// gone): the runs that wait for their processes are ended as a quit ends them, not dropped.
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "ProcessRunner.h"
@@ -42,7 +45,11 @@ class EventLoopProcessRunner : public ProcessRunner {
   void WatchQuit();
   void StopAll();
   void DropEnded();
+  // Registered with atexit once a process is watched, so that it runs before what Qt and the
+  // callbacks made earlier is torn down.
+  static void StopAllAtExit();
 
+  const std::thread::id thread_ = std::this_thread::get_id();
   bool stopping_ = false;
   bool quitWatched_ = false;
   long looks_ = 0;

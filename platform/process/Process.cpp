@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -38,14 +41,9 @@ std::vector<char*> ArgvOf(const std::string& program, const std::vector<std::str
 
 // Starts the program with /dev/null as its input and, when output is a descriptor, that as its
 // standard output and error. Returns posix_spawnp's result.
-int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int output, pid_t& pid,
-                 bool ownGroup = false) {
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args, int output, pid_t& pid) {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  if (ownGroup) {
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -58,6 +56,68 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return rc;
+}
+
+// Starts the program as the leader of a process group of its own, killed when this process
+// ends however it ends (a group of its own is out of reach of the terminal's and the
+// session's signals). posix_spawn cannot ask for that, so this forks: between fork and exec
+// the child calls only async-signal-safe functions, and our signal handlers never run in it.
+// Returns 0 or the errno of the failed start.
+int SpawnTied(const std::string& program, const std::vector<std::string>& args, pid_t& pid) {
+  std::vector<char*> argv = ArgvOf(program, args);
+  const char* file = program.c_str();
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = ::getpid();
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+    ::setpgid(0, 0);
+    int failure = 0;
+    // The parent may have ended before the request took hold: then nobody waits for us.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) failure = ECHILD;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (failure == 0) {
+      const int in = ::open("/dev/null", O_RDONLY);
+      if (in > STDIN_FILENO) {
+        ::dup2(in, STDIN_FILENO);
+        ::close(in);
+      }
+      ::execvp(file, argv.data());
+      failure = errno;
+    }
+    (void)!::write(report[1], &failure, sizeof failure);
+    ::_exit(127);
+  }
+  const int forkError = child < 0 ? errno : 0;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ::close(report[1]);
+  if (forkError != 0) {
+    ::close(report[0]);
+    return forkError;
+  }
+  // Set here too, so that the group exists before anyone looks for it.
+  ::setpgid(child, child);
+  int failure = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &failure, sizeof failure);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof failure)) {
+    WaitBlocking(child);
+    return failure;
+  }
+  pid = child;
+  return 0;
 }
 
 void SetError(std::string* error, const std::string& program, int code) {
@@ -84,7 +144,7 @@ std::string_view BaseName(std::string_view path) {
 
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, std::string* error, bool ownGroup) {
   pid_t pid = -1;
-  const int rc = SpawnProcess(program, args, -1, pid, ownGroup);
+  const int rc = ownGroup ? SpawnTied(program, args, pid) : SpawnProcess(program, args, -1, pid);
   if (rc != 0) {
     SetError(error, program, rc);
     return -1;
@@ -167,6 +227,37 @@ std::optional<Captured> RunAndCapture(const std::string& program, const std::vec
   ::close(fds[0]);
   result.exitCode = WaitBlocking(pid);
   return result;
+}
+
+std::optional<unsigned long long> StartTimeOfStat(std::string_view stat) {
+  if (!ProcStatIsLive(stat)) return std::nullopt;
+  // After the command name: the state (field 3), then fields 4 to 21, then the start time.
+  std::string_view rest = stat.substr(stat.rfind(')') + 1);
+  for (int field = 3; field <= 22; ++field) {
+    const std::size_t begin = rest.find_first_not_of(' ');
+    if (begin == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(begin);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (field == 22) {
+      unsigned long long ticks = 0;
+      const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + end, ticks);
+      if (ec != std::errc() || ptr != rest.data() + end) return std::nullopt;
+      return ticks;
+    }
+    rest.remove_prefix(end);
+  }
+  return std::nullopt;
+}
+
+std::optional<unsigned long long> ProcessStartTime(pid_t pid, const std::string& procRoot) {
+  if (pid <= 0) return std::nullopt;
+  return StartTimeOfStat(ReadSmallFile(procRoot + "/" + std::to_string(pid) + "/stat"));
+}
+
+std::string BootId(const std::string& procRoot) {
+  std::string id = ReadSmallFile(procRoot + "/sys/kernel/random/boot_id");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
 }
 
 bool ProcStatIsLive(std::string_view stat) {

@@ -13,7 +13,10 @@ namespace pv::process {
 // Starts `program` (looked up on PATH when it holds no slash) with `args` as its arguments,
 // exactly as given: no shell, no word splitting, no quoting. Standard input is /dev/null.
 // With `ownGroup` the program leads a process group of its own, so that Terminate reaches
-// whatever it starts in turn. Returns the pid, or -1 with the reason in *error.
+// whatever it starts in turn; out of reach of the terminal's signals then, it is killed when
+// this process ends, however it ends, so that it never outlives its starter (the kernel ties
+// it to the starting thread: start it from one that lives as long as the program). Returns
+// the pid, or -1 with the reason in *error.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
             bool ownGroup = false);
 
@@ -45,6 +48,16 @@ std::optional<Captured> RunAndCapture(const std::string& program, const std::vec
 // "expand" or "exp2". Ended processes that wait to be reaped do not count.
 std::vector<pid_t> FindProcesses(std::string_view name, const std::string& procRoot = "/proc");
 bool IsProcessRunning(std::string_view name, const std::string& procRoot = "/proc");
+
+// When a live process started, in clock ticks after boot (the 22nd field of its stat): with
+// its pid it names that one process for as long as the system runs, whatever reuses the pid
+// later. Nothing for a pid that is not there or has ended (an unreaped corpse).
+std::optional<unsigned long long> ProcessStartTime(pid_t pid, const std::string& procRoot = "/proc");
+// The start time as ProcessStartTime reads it from the bytes of a stat; nothing for a corpse
+// or bytes that do not read.
+std::optional<unsigned long long> StartTimeOfStat(std::string_view stat);
+// What this boot of the system is called: it changes with every start. Empty when unknown.
+std::string BootId(const std::string& procRoot = "/proc");
 
 // The steps of FindProcesses on the bytes of one process's /proc files. A stat names a live
 // process unless its state, after the command name's closing parenthesis, is Z.

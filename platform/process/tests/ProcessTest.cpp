@@ -2,12 +2,14 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "process/Process.h"
@@ -143,4 +145,56 @@ TEST_F(ProcessFiles, BlockingRunnerStartsAndWaits) {
   const pid_t pid = runner.Start("/bin/sh", {"-c", "exit 4"}, &error);
   ASSERT_GT(pid, 0) << error;
   EXPECT_EQ(runner.WaitForExit(pid), 4);
+}
+
+TEST(ProcessStat, StartTimeIsTheTwentySecondField) {
+  // Fields 3 to 21 are the same in each row; the command names hold what would mislead a
+  // reader that splits at the first parenthesis or blank.
+  const std::string middle = " 1 1 1 0 -1 4194560 100 0 0 0 5 3 0 0 20 0 1 0 ";
+  const struct {
+    const char* what;
+    std::string stat;
+    std::optional<unsigned long long> started;
+  } cases[] = {
+      {"plain", "4242 (exp) S" + middle + "987654 12345 678", 987654ull},
+      {"blanks and parentheses in the name", "4242 (a) b (c) R" + middle + "55 1 2", 55ull},
+      {"an unreaped corpse", "4242 (exp) Z" + middle + "987654 0 0", std::nullopt},
+      {"cut short", "4242 (exp) S 1 1 1", std::nullopt},
+      {"not a number", "4242 (exp) S" + middle + "12x 1 2", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StartTimeOfStat(c.stat), c.started) << c.what;
+  }
+  EXPECT_EQ(ProcessStartTime(::getpid()), ProcessStartTime(::getpid()));
+  EXPECT_TRUE(ProcessStartTime(::getpid()).has_value());
+  EXPECT_FALSE(BootId().empty());
+}
+
+TEST(SpawnInOwnGroup, TheProgramDoesNotOutliveItsStarter) {
+  // A starter that ends at once, however abruptly, after starting a long program.
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    const pid_t started = Spawn("sleep", {"600"}, nullptr, /*ownGroup=*/true);
+    (void)!::write(report[1], &started, sizeof started);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  pid_t started = -1;
+  ASSERT_EQ(::read(report[0], &started, sizeof started), static_cast<ssize_t>(sizeof started));
+  ::close(report[0]);
+  ASSERT_GT(started, 0);
+  ::waitpid(starter, nullptr, 0);
+  // The bound only stops a program that would run its full ten minutes.
+  int polls = 0;
+  while (ProcessStartTime(started) && polls < 3000) {
+    ::usleep(100 * 1000);
+    ++polls;
+  }
+  const bool outlived = ProcessStartTime(started).has_value();
+  if (outlived) ::kill(started, SIGKILL);
+  EXPECT_FALSE(outlived);
 }

@@ -1,0 +1,100 @@
+// A dump whose run has not ended well never counts, and only a run nobody runs any more is
+// removed: whoever may still write it keeps it.
+
+#include <gtest/gtest.h>
+
+#include "DumpFiles.h"
+#include "TestSupport.h"
+#include "UnfinishedDumps.h"
+#include "process/Process.h"
+
+using namespace safestow;
+using namespace safestow::test;
+
+namespace {
+
+enum class Export { None, Running, Ended };
+enum class Marker { AsWritten, OtherHost, OtherBoot, Unreadable };
+
+struct Case {
+  const char* what;
+  bool copyRuns;
+  Export exporter;
+  Marker marker;
+  bool removed;
+};
+
+// Rewrites one line of a marker as another host or boot would have written it.
+void Rewrite(const fs::path& marker, const std::string& key, const std::string& value) {
+  std::string text = ReadText(marker);
+  const std::size_t at = text.find(key + " ");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, text.find('\n', at) - at, key + " " + value);
+  WriteText(marker, text);
+}
+
+}  // namespace
+
+TEST(UnfinishedDumps, NeverCountedAndRemovedOnlyOnceNobodyWritesThem) {
+  const Case cases[] = {
+      {"its copy runs", true, Export::None, Marker::AsWritten, false},
+      {"its export runs on", false, Export::Running, Marker::AsWritten, false},
+      {"copy and export gone", false, Export::Ended, Marker::AsWritten, true},
+      {"copy gone before an export started", false, Export::None, Marker::AsWritten, true},
+      {"written on another host", false, Export::Ended, Marker::OtherHost, false},
+      {"written before the system restarted", true, Export::Running, Marker::OtherBoot, true},
+      {"a marker that does not read", false, Export::Ended, Marker::Unreadable, false},
+  };
+  const std::string stamp = "10-12-2026-02-05-09";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path folder = dir.path();
+    MakeDump(folder, "good.DMP", 10, 100);
+    OtherCopy copy(folder, stamp, c.copyRuns);
+    const fs::path marker = folder / UnfinishedMarkerName(stamp + ".DMP");
+    pid_t exporter = -1;
+    if (c.exporter != Export::None) {
+      exporter = pv::process::Spawn(c.exporter == Export::Running ? "sleep" : "true",
+                                    c.exporter == Export::Running ? std::vector<std::string>{"600"}
+                                                                  : std::vector<std::string>{});
+      ASSERT_GT(exporter, 0);
+      ASSERT_TRUE(AddExportToMarker(folder, stamp, exporter));
+      if (c.exporter == Export::Ended) pv::process::WaitBlocking(exporter);
+    }
+    if (c.marker == Marker::OtherHost) Rewrite(marker, "host", "elsewhere");
+    if (c.marker == Marker::OtherBoot) Rewrite(marker, "boot", "an-earlier-boot");
+    if (c.marker == Marker::Unreadable) WriteText(marker, "");
+
+    // Not a dump, whatever happens to it.
+    ASSERT_EQ(ListDumpFiles(folder).size(), 1u);
+    EXPECT_EQ(ListDumpFiles(folder)[0].name, "good.DMP");
+    EXPECT_EQ(AddDirectorySize(folder), 10u);
+
+    const AbandonedDumps abandoned = RemoveAbandoned(folder);
+    EXPECT_TRUE(abandoned.failed.empty());
+    EXPECT_EQ(abandoned.removed,
+              c.removed ? std::vector<fs::path>{folder / (stamp + ".DMP")} : std::vector<fs::path>{});
+    EXPECT_EQ(fs::exists(folder / (stamp + ".DMP")), !c.removed);
+    EXPECT_EQ(fs::exists(marker), !c.removed);
+    EXPECT_EQ(ListDumpFiles(folder).size(), 1u);
+    EXPECT_TRUE(fs::exists(folder / "good.DMP"));
+    if (c.exporter == Export::Running) pv::process::Terminate(exporter, 1000);
+  }
+}
+
+TEST(UnfinishedDumps, AFinishedDumpCountsAndOneFromBeforeMarkersCountsAsEver) {
+  TempDir dir;
+  const fs::path folder = dir.path();
+  MakeDump(folder, "older.DMP", 7, 100);  // made before runs marked their dumps
+  const std::string stamp = "10-12-2026-02-05-09";
+  ASSERT_TRUE(MarkUnfinished(folder, stamp, nullptr));
+  WriteText(folder / (stamp + ".DMP"), "dump");
+  EXPECT_EQ(ListDumpFiles(folder).size(), 1u);
+  std::string why;
+  ASSERT_TRUE(MarkFinished(folder, stamp, folder / (stamp + ".DMP"), &why)) << why;
+  ASSERT_EQ(ListDumpFiles(folder).size(), 2u);
+  EXPECT_EQ(AddDirectorySize(folder), 11u);
+  EXPECT_TRUE(RemoveAbandoned(folder).removed.empty());
+  EXPECT_EQ(ListDumpFiles(folder).size(), 2u);
+}
