@@ -69,7 +69,7 @@ FileStream::FileStream(FileReplacement replacement)
 
 FileStream::~FileStream() {
   const bool unwinding = std::uncaught_exceptions() > exceptionsWhenMade;
-  if (!replacement.temporary.empty() && !failed && !unwinding) {
+  if (!replacement.temporary.empty() && !failed && !unwinding && !saveRaised) {
     try {
       Commit();
     } catch (const exceptions::out_of_range&) {
@@ -89,12 +89,15 @@ void FileStream::Fail() {
 
 void FileStream::Abandon() { Fail(); }
 
+void FileStream::SaveRaised() { saveRaised = true; }
+
 void FileStream::Commit() {
   if (failed) throw exceptions::out_of_range();
   if (std::fflush(file) != 0 || !SyncToDisk(file)) {
     Fail();
     throw exceptions::out_of_range();
   }
+  saveRaised = false;
   if (replacement.temporary.empty()) return;
   if (!PutInPlace(replacement)) {
     Fail();
@@ -139,6 +142,8 @@ void FileStream::Write(const void* data, int32_t count) {
   if (count == 0) return;
   // After a lost byte the file can never be whole again: refuse the rest.
   if (failed) throw exceptions::out_of_range();
+  // What the caller writes after a save that raised is the content it means.
+  saveRaised = false;
   written += count;
   if (std::fwrite(data, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
     Fail();

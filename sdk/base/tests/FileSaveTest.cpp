@@ -235,6 +235,64 @@ TEST(FileSave, TwoSavesOfOneNameAtOnceLeaveTheLastWhole) {
   }
 }
 
+// A caller that catches a save's exception still drops the stream in the
+// normal way afterwards: that must not put the unfinished file in place.
+TEST(FileSave, ASaveThatRaisesIntoAStreamTheCallerKeepsLeavesTheEarlierFile) {
+  struct Failure {
+    const char* name;
+    std::function<void(smart_ptr<OutputStream>)> save;  // throws
+  };
+  const Failure failures[] = {
+      {"a WSQ save at bit rate 0",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(64, 64));
+         image->SetBitrate(0);
+         image->Save(out);
+       }},
+      {"a WSQ save that cannot encode its comment",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(64, 64));
+         image->SetComment(std::string(70000, 'c').c_str());
+         image->Save(out);
+       }},
+      {"a finger image record without a view",
+       [](smart_ptr<OutputStream> out) {
+         auto record = vela::iso::Create_FingerImageData(1, 500, 500, 500, 500, 8, vela::iso::COMPRESSION_NONE);
+         record->AddFinger(2);
+         record->Save(out);
+       }},
+      {"a BMP save that refuses the image's depth",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<Image> deep(new vela::test::StridedImage(4, 4, 16, 8));
+         vela::render::Create_BMP_Image(deep)->Save(out);
+       }},
+  };
+  const Writer& good = Writers()[3];
+  const std::vector<uint8_t> goodBytes = SavedBytes(good);
+  for (const Failure& failure : failures) {
+    for (bool thenSaveAgain : {false, true}) {
+      SCOPED_TRACE(std::string(failure.name) + (thenSaveAgain ? ", then a save that completes" : ""));
+      SmallDisk folder(256 * 1024);
+      const std::string path = folder.Path("saved.bin");
+      WriteFileBytes(path, kOlder);
+      {
+        smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+        bool thrown = false;
+        try {
+          failure.save(out);
+        } catch (...) {
+          thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        // The stream still takes a save that completes.
+        if (thenSaveAgain) good.save(out);
+      }
+      EXPECT_EQ(FileBytes(path), thenSaveAgain ? goodBytes : kOlder);
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+    }
+  }
+}
+
 // What callers rely on stays: the file's mode, links followed to their file,
 // devices written as they are, and paths that cannot be written refused at once.
 TEST(FileSave, ReplacingKeepsModeLinksAndDevices) {
