@@ -46,13 +46,13 @@ smart_ptr<FileStream> WrapFile(std::FILE* file) {
 smart_ptr<FileStream> WrapReplacement(FileReplacement replacement) {
   if (!replacement.file) throw exceptions::invalid_argument();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(replacement.file, &std::fclose);
-  const std::string temporary = replacement.temporary;
   try {
     smart_ptr<FileStream> stream(new FileStream(std::move(replacement)));
     guard.release();
     return stream;
   } catch (...) {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
+    // Nothing was moved out of `replacement` when the stream could not be made.
+    DropTemporary(replacement);
     throw;
   }
 }
@@ -76,15 +76,13 @@ FileStream::~FileStream() {
       // Commit has dropped the new version; the earlier file stands.
     }
   }
-  if (!replacement.temporary.empty()) ::unlink(replacement.temporary.c_str());
+  DropTemporary(replacement);
   std::fclose(file);
 }
 
 void FileStream::Fail() {
   failed = true;
-  if (replacement.temporary.empty()) return;
-  ::unlink(replacement.temporary.c_str());
-  replacement.temporary.clear();
+  DropTemporary(replacement);
 }
 
 void FileStream::Abandon() { Fail(); }
@@ -103,7 +101,6 @@ void FileStream::Commit() {
     Fail();
     throw exceptions::out_of_range();
   }
-  replacement.temporary.clear();
 }
 
 int32_t FileStream::Size() {
