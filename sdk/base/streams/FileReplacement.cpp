@@ -149,16 +149,18 @@ Claim ClaimTemporary(int folder, const std::string& name, mode_t mode, int& fd) 
 }
 
 // Claims a numbered temporary in the crowd folder of the name, making that
-// folder as the folder of the file is (so it admits whoever that folder
-// admits). A finishing save may remove the crowd folder at any moment; a claim
-// that lost it to one starts again.
-Claim ClaimInCrowd(int folder, const std::string& crowdName, mode_t folderMode, mode_t mode,
+// folder as the folder of the file is (owner where the caller may set it, and
+// mode), so that it admits whoever that folder admits. A finishing save may
+// remove the crowd folder at any moment; a claim that lost it to one starts again.
+Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& folderInfo, mode_t mode,
                    FolderHandle& crowd, std::string& temporary, int& fd) {
   for (int attempt = 0; attempt < kMostRaces; ++attempt) {
-    if (::mkdirat(folder, crowdName.c_str(), 0700) == 0)
-      (void)::fchmodat(folder, crowdName.c_str(), folderMode & 07777, 0);
-    else if (errno != EEXIST)
+    if (::mkdirat(folder, crowdName.c_str(), 0700) == 0) {
+      (void)::fchownat(folder, crowdName.c_str(), folderInfo.st_uid, folderInfo.st_gid, AT_SYMLINK_NOFOLLOW);
+      (void)::fchmodat(folder, crowdName.c_str(), folderInfo.st_mode & 07777, 0);
+    } else if (errno != EEXIST) {
       return Claim::Failed;
+    }
     crowd = FolderHandle(::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (crowd.Fd() < 0) {
       if (errno == ENOENT) continue;
@@ -275,7 +277,7 @@ FileReplacement OpenReplacement(const char* path) {
   int fd = -1;
   Claim claim = ClaimTemporary(folder.Fd(), temporary, mode, fd);
   if (claim == Claim::Busy) {
-    claim = ClaimInCrowd(folder.Fd(), crowdName, folderInfo.st_mode, mode, crowd, temporary, fd);
+    claim = ClaimInCrowd(folder.Fd(), crowdName, folderInfo, mode, crowd, temporary, fd);
     // Writing in place would truncate the file under the save that runs,
     // unless the caller may not write the folder at all.
     if (claim == Claim::Failed && errno != EACCES && errno != EPERM) return {};
