@@ -163,7 +163,7 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
     }
     crowd = FolderHandle(::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (crowd.Fd() < 0) {
-      if (errno == ENOENT) continue;
+      if (errno == ENOENT || errno == EACCES) continue;
       return Claim::Failed;
     }
     for (int number = 1;; ++number) {
@@ -171,7 +171,9 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
       const Claim claim = ClaimTemporary(crowd.Fd(), temporary, mode, fd);
       if (claim == Claim::Taken) return claim;
       if (claim == Claim::Failed) {
-        if (errno == ENOENT) break;  // the crowd folder went
+        // The crowd folder went, or another save has made it but not yet
+        // opened it to the folder's users.
+        if (errno == ENOENT || errno == EACCES) break;
         return claim;
       }
     }
@@ -279,7 +281,7 @@ FileReplacement OpenReplacement(const char* path) {
   if (claim == Claim::Busy) {
     claim = ClaimInCrowd(folder.Fd(), crowdName, folderInfo, mode, crowd, temporary, fd);
     // Writing in place would truncate the file under the save that runs,
-    // unless the caller may not write the folder at all.
+    // unless the caller may not write the folder at all (then it always would).
     if (claim == Claim::Failed && errno != EACCES && errno != EPERM) return {};
   }
   if (claim != Claim::Taken) {
