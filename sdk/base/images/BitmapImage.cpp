@@ -49,8 +49,8 @@ void BitmapImage::ConvertTo8Bpp() {
 
 void BitmapImage::Save(smart_ptr<vela::base::OutputStream> stream) {
   if (!stream) throw invalid_argument();
-  const std::vector<uint8_t> file = EncodeBmp(*this);
   vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
+    const std::vector<uint8_t> file = EncodeBmp(*this);
     out.Write(file.data(), static_cast<int32_t>(file.size()));
   });
 }

@@ -103,8 +103,8 @@ void WsqImage::ConvertTo8Bpp() { throw not_implemented(); }
 
 void WsqImage::Save(smart_ptr<vela::base::OutputStream> stream) {
   if (!stream) throw invalid_argument();
-  const std::vector<uint8_t> file = EncodeWsqFile(pixels.data(), width, height, ppi, GetComment(), bitrate);
   vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
+    const std::vector<uint8_t> file = EncodeWsqFile(pixels.data(), width, height, ppi, GetComment(), bitrate);
     out.Write(file.data(), static_cast<int32_t>(file.size()));
   });
 }

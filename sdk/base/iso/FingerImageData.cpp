@@ -223,12 +223,17 @@ class ImageData final : public virtual FingerImageData {
  private:
   uint16_t U16(size_t at) const { return ReadBe<uint16_t>(header.data() + at); }
   RecordFormat Format() const { return RecordFormat{U16(field::kImageX), U16(field::kImageY), header[field::kDepth]}; }
+  void WriteRecord(vela::base::OutputStream& out);
 
   Header header;
   std::vector<smart_ptr<Finger>> fingers;
 };
 
 void ImageData::Save(smart_ptr<vela::base::OutputStream> stream) {
+  vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) { WriteRecord(out); });
+}
+
+void ImageData::WriteRecord(vela::base::OutputStream& out) {
   const bool anyView = std::any_of(fingers.begin(), fingers.end(), [](const auto& f) { return f->GetViewCount() > 0; });
   if (!anyView) throw exceptions::invalid_argument("Can't save empty FingerImageData!");
   const uint8_t compression = header[field::kCompression];
@@ -255,16 +260,14 @@ void ImageData::Save(smart_ptr<vela::base::OutputStream> stream) {
   Header written = header;
   written[field::kFingers] = static_cast<uint8_t>(
       std::count_if(fingers.begin(), fingers.end(), [](const auto& f) { return f->GetViewCount() > 0; }));
-  vela::base::SaveToStream(*stream, [&](vela::base::OutputStream& out) {
-    out.Write(written.data(), static_cast<int32_t>(written.size()));
-    size_t next = 0;
-    for (const auto& finger : fingers)
-      for (const auto& view : finger->Views()) {
-        out.Write(view->Header().data(), static_cast<int32_t>(kViewHeaderSize));
-        const std::vector<uint8_t>& data = compression == COMPRESSION_WSQ ? encoded[next++] : view->Pixels();
-        if (!data.empty()) out.Write(data.data(), static_cast<int32_t>(data.size()));
-      }
-  });
+  out.Write(written.data(), static_cast<int32_t>(written.size()));
+  size_t next = 0;
+  for (const auto& finger : fingers)
+    for (const auto& view : finger->Views()) {
+      out.Write(view->Header().data(), static_cast<int32_t>(kViewHeaderSize));
+      const std::vector<uint8_t>& data = compression == COMPRESSION_WSQ ? encoded[next++] : view->Pixels();
+      if (!data.empty()) out.Write(data.data(), static_cast<int32_t>(data.size()));
+    }
 }
 
 uint16_t SaturatedPerInch(uint16_t perCm) {

@@ -1,24 +1,33 @@
 // A save goes to ".<name>.vela-save" beside the file it replaces: one fixed name per
-// target, so the leftover of a save cut short by a crash is the first thing the next
-// save of that name clears. A save in progress holds an exclusive flock on its
-// temporary; a temporary whose lock can be taken belongs to nobody and is stale. Two
-// saves of one name at once take numbered names, and the last rename wins.
+// target, so the leftover of a save cut short by a crash is found without looking
+// through the folder. Saves of the same name meanwhile take numbered files in the folder
+// ".<name>.vela-more", whose name is no longer than the first temporary's: a name whose
+// first temporary fits is never written in place because another save runs, any number
+// of saves can run at once, and the leftovers of all of them are in one small folder
+// that the next save empties and removes. The last rename wins. A save in progress
+// holds an exclusive flock on its temporary; a temporary whose lock can be taken belongs
+// to nobody and is stale.
 #include "streams/FileReplacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vela::base {
 namespace {
 
-constexpr int kMostLinks = 40;        // the kernel's own limit on links followed
-constexpr int kMostConcurrent = 16;   // saves of one name at the same time
+constexpr int kMostLinks = 40;  // the kernel's own limit on links followed
+constexpr int kMostRaces = 16;  // times one temporary may be lost to other saves in a row
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -32,58 +41,145 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the link `path` lives in /proc, where a link opens the file it
+// stands for, which its text may not name (a deleted file, a memory file).
+bool IsProcLink(int at, const std::string& path) {
+  const int fd = ::openat(at, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct statfs system;
+  const bool proc = ::fstatfs(fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+  ::close(fd);
+  return proc;
+}
+
+struct LinkEnd {
+  std::string path;
+  bool throughProc = false;  // a link of the chain lives in /proc
+};
+
 // The file a chain of symbolic links ends at; the link may dangle, in which
 // case saving creates the file it names, as writing through it would.
-std::string FollowLinks(std::string path) {
+LinkEnd FollowLinks(int at, std::string path) {
+  LinkEnd end;
   for (int hop = 0; hop < kMostLinks; ++hop) {
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (::fstatat(at, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) break;
     std::vector<char> link(PATH_MAX + 1);
-    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size() - 1);
-    if (length < 0) return path;
+    const ssize_t length = ::readlinkat(at, path.c_str(), link.data(), link.size() - 1);
+    if (length <= 0) break;
+    end.throughProc = end.throughProc || IsProcLink(at, path);
     std::string next(link.data(), static_cast<size_t>(length));
     path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
   }
-  return path;
+  end.path = path;
+  return end;
 }
 
-bool SameFile(int fd, const std::string& path) {
-  struct stat opened, named;
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+bool SameFile(const struct stat& opened, int at, const std::string& path) {
+  struct stat named;
+  return ::fstatat(at, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+bool SameFile(int fd, int folder, const std::string& name) {
+  struct stat opened;
+  return ::fstat(fd, &opened) == 0 && SameFile(opened, folder, name);
+}
+
+enum class Leftover { Cleared, Gone, Held };
+
+// Removes the temporary `name` unless a save holds it. Only the holder of a
+// temporary's lock removes its name, so the name still is the file locked here.
+Leftover ClearIfStale(int folder, const std::string& name) {
+  int fd = ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Leftover::Gone : Leftover::Held;
+  Leftover result = Leftover::Held;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    result = Leftover::Gone;
+    if (SameFile(fd, folder, name))
+      result = ::unlinkat(folder, name.c_str(), 0) == 0 ? Leftover::Cleared : Leftover::Held;
+  }
+  ::close(fd);
+  return result;
+}
+
+// Empties the crowd folder of the name of every temporary no save holds, and
+// removes it once no save uses it. A crowd folder the caller may not list keeps
+// what it holds: no save needs it gone.
+void ClearCrowd(int folder, const std::string& crowdName) {
+  const int fd = ::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* crowd = ::fdopendir(fd);
+  if (!crowd) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(crowd)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  for (const std::string& name : names) (void)ClearIfStale(::dirfd(crowd), name);
+  ::closedir(crowd);
+  (void)::unlinkat(folder, crowdName.c_str(), AT_REMOVEDIR);
 }
 
 enum class Claim { Taken, Busy, Failed };
 
 // Creates the temporary `name` with `mode` (less the umask) and locks it,
 // clearing a stale one first. On Failed, errno tells why nothing could be made.
-Claim ClaimTemporary(const std::string& name, mode_t mode, int& fd) {
-  for (int attempt = 0; attempt < kMostConcurrent; ++attempt) {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+Claim ClaimTemporary(int folder, const std::string& name, mode_t mode, int& fd) {
+  for (int attempt = 0; attempt < kMostRaces; ++attempt) {
+    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return Claim::Busy;
       }
       // Another save may have taken ours for stale between creation and lock.
-      if (SameFile(fd, name)) return Claim::Taken;
+      if (SameFile(fd, folder, name)) return Claim::Taken;
       ::close(fd);
       continue;
     }
     if (errno != EEXIST) return Claim::Failed;
-    const int stale = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (stale < 0) {
-      if (errno == ENOENT) continue;
-      return Claim::Failed;
-    }
-    if (::flock(stale, LOCK_EX | LOCK_NB) != 0) {
-      ::close(stale);
-      return Claim::Busy;
-    }
-    if (SameFile(stale, name)) ::unlink(name.c_str());
-    ::close(stale);
+    if (ClearIfStale(folder, name) == Leftover::Held) return Claim::Busy;
   }
   return Claim::Busy;
+}
+
+// Claims a numbered temporary in the crowd folder of the name, making that
+// folder as the folder of the file is (owner where the caller may set it, and
+// mode), so that it admits whoever that folder admits. A finishing save may
+// remove the crowd folder at any moment; a claim that lost it to one starts again.
+Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& folderInfo, mode_t mode,
+                   FolderHandle& crowd, std::string& temporary, int& fd) {
+  for (int attempt = 0; attempt < kMostRaces; ++attempt) {
+    if (::mkdirat(folder, crowdName.c_str(), 0700) == 0) {
+      (void)::fchownat(folder, crowdName.c_str(), folderInfo.st_uid, folderInfo.st_gid, AT_SYMLINK_NOFOLLOW);
+      (void)::fchmodat(folder, crowdName.c_str(), folderInfo.st_mode & 07777, 0);
+    } else if (errno != EEXIST) {
+      return Claim::Failed;
+    }
+    crowd = FolderHandle(::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (crowd.Fd() < 0) {
+      if (errno == ENOENT || errno == EACCES) continue;
+      return Claim::Failed;
+    }
+    for (int number = 1;; ++number) {
+      temporary = std::to_string(number);
+      const Claim claim = ClaimTemporary(crowd.Fd(), temporary, mode, fd);
+      if (claim == Claim::Taken) return claim;
+      if (claim == Claim::Failed) {
+        // The crowd folder went, or another save has made it but not yet
+        // opened it to the folder's users.
+        if (errno == ENOENT || errno == EACCES) break;
+        return claim;
+      }
+    }
+  }
+  errno = EAGAIN;
+  return Claim::Failed;
 }
 
 // The new version takes the earlier file's owner and mode. False when the
@@ -96,84 +192,140 @@ bool CopyOwnerAndMode(int fd, const struct stat& earlier) {
   return ::fchmod(fd, earlier.st_mode & 07777) == 0;
 }
 
-std::FILE* OpenInPlace(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return nullptr;
-  struct stat info;
-  if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
+// The folder is kept open for the renames and syncs at the end. One the caller
+// may enter and write but not list is still a folder to save into.
+FolderHandle OpenFolder(int at, const std::string& path) {
+  int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return FolderHandle(fd);
+}
+
+std::FILE* OpenInPlace(int at, const char* path) {
+  const int fd = ::openat(at, path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) ::close(fd);
   return file;
 }
 
-FileReplacement InPlace(const std::string& path) {
+FileReplacement InPlace(int at, const char* path) {
   FileReplacement replacement;
-  replacement.file = OpenInPlace(path);
+  replacement.file = OpenInPlace(at, path);
   replacement.target = path;
   return replacement;
 }
 
+int TemporaryFolder(const FileReplacement& replacement) {
+  return replacement.crowd.Fd() >= 0 ? replacement.crowd.Fd() : replacement.folder.Fd();
+}
+
+// The crowd folder goes with the last save that used it.
+void LeaveCrowd(FileReplacement& replacement) {
+  if (replacement.crowd.Fd() < 0) return;
+  replacement.crowd = FolderHandle();
+  const std::string crowdName = "." + replacement.target + ".vela-more";
+  (void)::unlinkat(replacement.folder.Fd(), crowdName.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) ::close(fd);
+    fd = std::exchange(other.fd, -1);
+  }
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  if (fd >= 0) ::close(fd);
+}
 
 FileReplacement OpenReplacement(const char* path) {
   if (!path || !*path) return {};
+  // A relative name is looked up from the working folder as it is now, however
+  // it changes while the stream is made.
+  const FolderHandle working(path[0] == '/' ? -1 : ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const int at = path[0] == '/' ? AT_FDCWD : working.Fd();
   struct stat earlier;
-  const bool exists = ::stat(path, &earlier) == 0;
+  const bool exists = ::fstatat(at, path, &earlier, 0) == 0;
   // Devices, pipes and terminals are written as they are; a path that cannot
   // be looked at fails in place with the error it always gave.
-  if (exists ? !S_ISREG(earlier.st_mode) : errno != ENOENT) return InPlace(path);
-  const std::string target = FollowLinks(path);
-  if (target.back() == '/') return InPlace(path);
+  if (exists ? !S_ISREG(earlier.st_mode) : errno != ENOENT) return InPlace(at, path);
+  const LinkEnd end = FollowLinks(at, path);
+  const std::string& target = end.path;
+  if (target.back() == '/') return InPlace(at, path);
+  // A file open only through /proc (deleted, or made in memory) has no name
+  // to put a new version beside: it can only be written through the link.
+  if (exists && end.throughProc && !SameFile(earlier, at, target)) return InPlace(at, path);
   if (exists) {
     // A file the caller may not write is refused now, not at the rename.
-    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int probe = ::openat(at, target.c_str(), O_WRONLY | O_CLOEXEC);
     if (probe < 0) return {};
     ::close(probe);
   }
 
-  const std::string stem = FolderOf(target) + "/." + NameOf(target) + ".vela-save";
-  for (int slot = 0; slot < kMostConcurrent; ++slot) {
-    const std::string name = slot == 0 ? stem : stem + std::to_string(slot);
-    int fd = -1;
-    // Until it has the earlier file's mode, nobody the earlier file kept out may
-    // read the new version.
-    const mode_t mode = exists ? earlier.st_mode & 0666 : 0666;
-    const Claim claim = ClaimTemporary(name, mode, fd);
-    if (claim == Claim::Busy) continue;
-    if (claim == Claim::Failed) {
-      // No room for even an empty file: writing in place would only destroy the
-      // earlier one. Any other reason (a folder the caller may not write, a name
-      // too long for a temporary) leaves the file to be written as it always was.
-      if (errno == ENOSPC || errno == EDQUOT) return {};
-      return InPlace(path);
-    }
-    if (exists && !CopyOwnerAndMode(fd, earlier)) {
-      ::unlink(name.c_str());
-      ::close(fd);
-      return InPlace(path);
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-      ::unlink(name.c_str());
-      ::close(fd);
-      return {};
-    }
-    return FileReplacement{file, name, target};
+  FolderHandle folder = OpenFolder(at, FolderOf(target));
+  struct stat folderInfo;
+  if (folder.Fd() < 0 || ::fstat(folder.Fd(), &folderInfo) != 0) return InPlace(at, path);
+  const std::string name = NameOf(target);
+  const std::string crowdName = "." + name + ".vela-more";
+  ClearCrowd(folder.Fd(), crowdName);
+  // Until it has the earlier file's mode, nobody the earlier file kept out may
+  // read the new version.
+  const mode_t mode = exists ? earlier.st_mode & 0666 : 0666;
+  FolderHandle crowd;
+  std::string temporary = "." + name + ".vela-save";
+  int fd = -1;
+  Claim claim = ClaimTemporary(folder.Fd(), temporary, mode, fd);
+  if (claim == Claim::Busy) {
+    claim = ClaimInCrowd(folder.Fd(), crowdName, folderInfo, mode, crowd, temporary, fd);
+    // Writing in place would truncate the file under the save that runs,
+    // unless the caller may not write the folder at all (then it always would).
+    if (claim == Claim::Failed && errno != EACCES && errno != EPERM) return {};
   }
-  return {};
+  if (claim != Claim::Taken) {
+    // No room for even an empty file: writing in place would only destroy the
+    // earlier one. Any other reason (a folder the caller may not write, a name
+    // too long for a temporary) leaves the file to be written as it always was.
+    if (errno == ENOSPC || errno == EDQUOT) return {};
+    return InPlace(at, path);
+  }
+  // The temporary is removed while its lock is still held, so that no other
+  // save can have taken the name for its own meanwhile.
+  FileReplacement replacement{nullptr, std::move(folder), std::move(crowd), temporary, name};
+  if (exists && !CopyOwnerAndMode(fd, earlier)) {
+    DropTemporary(replacement);
+    ::close(fd);
+    return InPlace(at, path);
+  }
+  replacement.file = ::fdopen(fd, "wb");
+  if (!replacement.file) {
+    DropTemporary(replacement);
+    ::close(fd);
+    return {};
+  }
+  return replacement;
 }
 
-bool PutInPlace(const FileReplacement& replacement) {
-  if (std::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) return false;
+bool PutInPlace(FileReplacement& replacement) {
+  const int folder = replacement.folder.Fd();
+  if (::renameat(TemporaryFolder(replacement), replacement.temporary.c_str(), folder,
+                 replacement.target.c_str()) != 0)
+    return false;
+  replacement.temporary.clear();
+  LeaveCrowd(replacement);
   // The rename itself is made durable by syncing the folder; a folder that
   // cannot be synced still holds the complete file under its name.
-  const int folder = ::open(FolderOf(replacement.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    (void)::fsync(folder);
-    ::close(folder);
-  }
+  (void)::fsync(folder);
   return true;
+}
+
+void DropTemporary(FileReplacement& replacement) {
+  if (replacement.temporary.empty()) return;
+  ::unlinkat(TemporaryFolder(replacement), replacement.temporary.c_str(), 0);
+  replacement.temporary.clear();
+  LeaveCrowd(replacement);
 }
 
 bool SyncToDisk(std::FILE* file) {

@@ -46,13 +46,13 @@ smart_ptr<FileStream> WrapFile(std::FILE* file) {
 smart_ptr<FileStream> WrapReplacement(FileReplacement replacement) {
   if (!replacement.file) throw exceptions::invalid_argument();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> guard(replacement.file, &std::fclose);
-  const std::string temporary = replacement.temporary;
   try {
     smart_ptr<FileStream> stream(new FileStream(std::move(replacement)));
     guard.release();
     return stream;
   } catch (...) {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
+    // Nothing was moved out of `replacement` when the stream could not be made.
+    DropTemporary(replacement);
     throw;
   }
 }
@@ -69,25 +69,25 @@ FileStream::FileStream(FileReplacement replacement)
 
 FileStream::~FileStream() {
   const bool unwinding = std::uncaught_exceptions() > exceptionsWhenMade;
-  if (!replacement.temporary.empty() && !failed && !unwinding) {
+  if (!replacement.temporary.empty() && !failed && !unwinding && !saveRaised) {
     try {
       Commit();
     } catch (const exceptions::out_of_range&) {
       // Commit has dropped the new version; the earlier file stands.
     }
   }
-  if (!replacement.temporary.empty()) ::unlink(replacement.temporary.c_str());
+  DropTemporary(replacement);
   std::fclose(file);
 }
 
 void FileStream::Fail() {
   failed = true;
-  if (replacement.temporary.empty()) return;
-  ::unlink(replacement.temporary.c_str());
-  replacement.temporary.clear();
+  DropTemporary(replacement);
 }
 
 void FileStream::Abandon() { Fail(); }
+
+void FileStream::SaveRaised() { saveRaised = true; }
 
 void FileStream::Commit() {
   if (failed) throw exceptions::out_of_range();
@@ -95,12 +95,12 @@ void FileStream::Commit() {
     Fail();
     throw exceptions::out_of_range();
   }
+  saveRaised = false;
   if (replacement.temporary.empty()) return;
   if (!PutInPlace(replacement)) {
     Fail();
     throw exceptions::out_of_range();
   }
-  replacement.temporary.clear();
 }
 
 int32_t FileStream::Size() {
@@ -139,6 +139,8 @@ void FileStream::Write(const void* data, int32_t count) {
   if (count == 0) return;
   // After a lost byte the file can never be whole again: refuse the rest.
   if (failed) throw exceptions::out_of_range();
+  // What the caller writes after a save that raised is the content it means.
+  saveRaised = false;
   written += count;
   if (std::fwrite(data, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
     Fail();

@@ -34,13 +34,17 @@ class FileStream final : public virtual OutputStream, public virtual InputStream
   // Drops a save that went wrong part way: its new version never replaces the
   // earlier file, and later writes and commits fail.
   void Abandon();
+  // A save raised before it wrote a byte. The stream still takes another save,
+  // or the caller's own writes, but dropped as it is it replaces nothing: the
+  // caller may have caught the exception and let the stream go normally.
+  void SaveRaised();
   // Bytes that Write has taken, to tell whether a failed save got as far as the file.
   int64_t BytesWritten() const { return written; }
 
  protected:
   // A new version still pending when the stream goes is put in place if every
-  // write succeeded and the stream is not going because of an exception;
-  // otherwise it is dropped. Nothing here throws: callers that must hear of a
+  // write succeeded, no save into it raised since, and the stream is not going
+  // because of an exception; otherwise it is dropped. Nothing here throws: callers that must hear of a
   // failure commit first.
   ~FileStream() override;
 
@@ -50,6 +54,7 @@ class FileStream final : public virtual OutputStream, public virtual InputStream
   std::FILE* file;
   FileReplacement replacement;
   bool failed = false;
+  bool saveRaised = false;
   int64_t written = 0;
   int exceptionsWhenMade;
 };

@@ -12,11 +12,13 @@
 
 namespace vela::base {
 
-// Runs write(stream). On a file stream it then commits (out_of_range when a
-// byte did not reach the disk); when write throws after it had written, the
-// new version is abandoned. A save that throws before writing a byte leaves
-// the stream as it was, so a caller may still save something else into it.
-// Other streams are left to their owner.
+// Runs write(stream), which prepares what it saves as well as writing it. On a
+// file stream it then commits (out_of_range when a byte did not reach the
+// disk); when write throws after it had written, the new version is abandoned.
+// A save that throws before writing a byte leaves the stream to take another
+// save, but no longer to replace the file when dropped: a caller that catches
+// the exception often drops the stream normally afterwards. Other streams are
+// left to their owner.
 template <typename WriteFn>
 void SaveToStream(OutputStream& stream, WriteFn&& write) {
   FileStream* file = dynamic_cast<FileStream*>(&stream);
@@ -28,7 +30,10 @@ void SaveToStream(OutputStream& stream, WriteFn&& write) {
   try {
     std::forward<WriteFn>(write)(stream);
   } catch (...) {
-    if (file->BytesWritten() != before) file->Abandon();
+    if (file->BytesWritten() != before)
+      file->Abandon();
+    else
+      file->SaveRaised();
     throw;
   }
   file->Commit();

@@ -3,11 +3,14 @@
 // disk that fills up, in a process killed half way, or after an exception.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -232,6 +235,271 @@ TEST(FileSave, TwoSavesOfOneNameAtOnceLeaveTheLastWhole) {
     const std::vector<uint8_t> bytes = FileBytes(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), firstFinishesLast ? first : second);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
+// A caller that catches a save's exception still drops the stream in the
+// normal way afterwards: that must not put the unfinished file in place.
+TEST(FileSave, ASaveThatRaisesIntoAStreamTheCallerKeepsLeavesTheEarlierFile) {
+  struct Failure {
+    const char* name;
+    std::function<void(smart_ptr<OutputStream>)> save;  // throws
+  };
+  const Failure failures[] = {
+      {"a WSQ save at bit rate 0",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(64, 64));
+         image->SetBitrate(0);
+         image->Save(out);
+       }},
+      {"a WSQ save that cannot encode its comment",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<vela::render::WSQ_Image> image = vela::render::Create_WSQ_Image(Ridges(64, 64));
+         image->SetComment(std::string(70000, 'c').c_str());
+         image->Save(out);
+       }},
+      {"a finger image record without a view",
+       [](smart_ptr<OutputStream> out) {
+         auto record = vela::iso::Create_FingerImageData(1, 500, 500, 500, 500, 8, vela::iso::COMPRESSION_NONE);
+         record->AddFinger(2);
+         record->Save(out);
+       }},
+      {"a BMP save that refuses the image's depth",
+       [](smart_ptr<OutputStream> out) {
+         smart_ptr<Image> deep(new vela::test::StridedImage(4, 4, 16, 8));
+         vela::render::Create_BMP_Image(deep)->Save(out);
+       }},
+  };
+  const Writer& good = Writers()[3];
+  const std::vector<uint8_t> goodBytes = SavedBytes(good);
+  for (const Failure& failure : failures) {
+    for (bool thenSaveAgain : {false, true}) {
+      SCOPED_TRACE(std::string(failure.name) + (thenSaveAgain ? ", then a save that completes" : ""));
+      SmallDisk folder(256 * 1024);
+      const std::string path = folder.Path("saved.bin");
+      WriteFileBytes(path, kOlder);
+      {
+        smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+        bool thrown = false;
+        try {
+          failure.save(out);
+        } catch (...) {
+          thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        // The stream still takes a save that completes.
+        if (thenSaveAgain) good.save(out);
+      }
+      EXPECT_EQ(FileBytes(path), thenSaveAgain ? goodBytes : kOlder);
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+    }
+  }
+}
+
+// Many streams on one name open at once, as many threads saving it would
+// hold them: none touches the earlier file before it is finished, each one
+// finished replaces it whole, and the last one to finish wins.
+struct Crowd {
+  const char* name;
+  size_t nameLength;
+  int saves;
+};
+
+void SaveAllAtOnce(const Crowd& crowd) {
+  SmallDisk folder(1024 * 1024);
+  const std::string name(crowd.nameLength, 'n');
+  const std::string path = folder.Path(name);
+  WriteFileBytes(path, kOlder);
+  std::vector<smart_ptr<OutputStream>> streams;
+  for (int k = 0; k < crowd.saves; ++k) {
+    ASSERT_NO_THROW(streams.push_back(Create_OFileStream(path.c_str()))) << "save " << k;
+    const std::string content = "version " + std::to_string(k);
+    streams.back()->Write(content.data(), int32_t(content.size()));
+  }
+  EXPECT_EQ(FileBytes(path), kOlder) << "a save in progress already touched the file";
+  for (int k = 0; k < crowd.saves; ++k) {
+    streams[size_t(k)] = nullptr;
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    ASSERT_EQ(std::string(bytes.begin(), bytes.end()), "version " + std::to_string(k));
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+}
+
+TEST(FileSave, ManySavesOfOneNameAtOnceEachReplaceTheFileWhole) {
+  const Crowd crowds[] = {
+      {"a short name saved 40 times at once", 9, 40},
+      {"the longest name whose temporary fits, saved twice", 244, 2},
+      {"a name one shorter, saved 11 times at once", 243, 11},
+  };
+  for (const Crowd& crowd : crowds) {
+    SCOPED_TRACE(crowd.name);
+    SaveAllAtOnce(crowd);
+  }
+}
+
+// A crash while several saves of one name run leaves one leftover for each;
+// the next save of that name clears all of them, but none that a save still
+// running holds, nor a file of another name.
+TEST(FileSave, TheNextSaveClearsEveryLeftoverOfItsName) {
+  const Writer& writer = Writers()[3];
+  const std::vector<uint8_t> expected = SavedBytes(writer);
+  struct Crash {
+    const char* name;
+    int opened;            // streams open on the name when the process dies
+    int finishedBeforeIt;  // of these, the one released before the kill, or -1
+  };
+  const Crash crashes[] = {
+      {"two saves killed together", 2, -1},
+      {"three saves, the middle one finished before the kill", 3, 1},
+      {"five saves, the first finished before the kill", 5, 0},
+  };
+  const std::vector<uint8_t> unrelated = {'k', 'e', 'e', 'p'};
+  for (const Crash& crash : crashes) {
+    SCOPED_TRACE(crash.name);
+    SmallDisk folder(1024 * 1024);
+    const std::string path = folder.Path("saved.fmr");
+    WriteFileBytes(path, kOlder);
+    WriteFileBytes(folder.Path(".other.fmr.vela-save"), unrelated);
+    WriteFileBytes(folder.Path(".saved.fmr.vela-save.bak"), unrelated);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::vector<smart_ptr<OutputStream>> streams;
+      for (int k = 0; k < crash.opened; ++k) {
+        streams.push_back(Create_OFileStream(path.c_str()));
+        streams.back()->Write(expected.data(), int32_t(expected.size() / 2));
+        streams.back()->Flush();
+      }
+      if (crash.finishedBeforeIt >= 0) streams[size_t(crash.finishedBeforeIt)] = nullptr;
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(folder.Names().size(), 3u) << "the crash left nothing to clear";
+
+    const std::vector<std::string> cleared = {".other.fmr.vela-save", ".saved.fmr.vela-save.bak", "saved.fmr"};
+    writer.save(Create_OFileStream(path.c_str()));
+    EXPECT_EQ(FileBytes(path), expected);
+    EXPECT_EQ(folder.Names(), cleared);
+    EXPECT_EQ(FileBytes(folder.Path(".other.fmr.vela-save")), unrelated);
+
+    // A save still running when the next one starts keeps its temporary.
+    smart_ptr<OutputStream> running = Create_OFileStream(path.c_str());
+    running->Write("running", 7);
+    writer.save(Create_OFileStream(path.c_str()));
+    EXPECT_EQ(folder.Names().size(), cleared.size() + 1);
+    running = nullptr;
+    const std::vector<uint8_t> last = FileBytes(path);
+    EXPECT_EQ(std::string(last.begin(), last.end()), "running");
+    EXPECT_EQ(folder.Names(), cleared);
+  }
+}
+
+// Runs `body` with the working folder set to `folder`, then puts it back.
+void InFolder(const std::string& folder, const std::function<void()>& body) {
+  std::vector<char> earlier(PATH_MAX);
+  ASSERT_NE(::getcwd(earlier.data(), earlier.size()), nullptr);
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
+  body();
+  ASSERT_EQ(::chdir(earlier.data()), 0);
+}
+
+// Another thread may change the working folder while a save runs: the save
+// lands where its relative name pointed when its stream was made.
+TEST(FileSave, ARelativeNameKeepsTheFolderItHadWhenTheStreamWasMade) {
+  const Writer& writer = Writers()[3];
+  const std::vector<uint8_t> expected = SavedBytes(writer);
+  const std::vector<uint8_t> otherFile = {'o', 't', 'h', 'e', 'r'}, leftover = {'l', 'e', 'f', 't'};
+  struct Elsewhere {
+    const char* name;
+    bool hasTheName;      // the folder changed to holds a file of the same name
+    bool hasALeftover;    // and a crash's leftover of it
+  };
+  const Elsewhere cases[] = {
+      {"a folder without that name", false, false},
+      {"a folder with a file of that name", true, false},
+      {"a folder with a file of that name and a crash's leftover of it", true, true},
+  };
+  for (const Elsewhere& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallDisk meant(256 * 1024), other(256 * 1024);
+    WriteFileBytes(meant.Path("saved.fmr"), kOlder);
+    if (c.hasTheName) WriteFileBytes(other.Path("saved.fmr"), otherFile);
+    if (c.hasALeftover) WriteFileBytes(other.Path(".saved.fmr.vela-save"), leftover);
+    const std::vector<std::string> otherNames = other.Names();
+
+    smart_ptr<OutputStream> out;
+    InFolder(meant.Path(""), [&] { out = Create_OFileStream("saved.fmr"); });
+    InFolder(other.Path(""), [&] { EXPECT_NO_THROW(writer.save(out)); });
+    out = nullptr;
+    EXPECT_EQ(FileBytes(meant.Path("saved.fmr")), expected);
+    EXPECT_EQ(meant.Names(), std::vector<std::string>{"saved.fmr"});
+    EXPECT_EQ(other.Names(), otherNames);
+    if (c.hasTheName) {
+      EXPECT_EQ(FileBytes(other.Path("saved.fmr")), otherFile);
+    }
+  }
+}
+
+// A link in /proc to a file that has no name of its own (deleted, or made in
+// memory) can only be written through the open file, in place.
+TEST(FileSave, AFileOpenOnlyThroughProcIsWrittenInPlace) {
+  const Writer& writer = Writers()[3];
+  const std::vector<uint8_t> expected = SavedBytes(writer);
+  struct Open {
+    const char* name;
+    std::function<int(const std::string& folder)> open;  // an fd of the file
+    bool asStandardOutput;  // saved through /dev/stdout rather than /proc/self/fd/N
+  };
+  const auto memoryFile = [](const std::string&) { return ::memfd_create("saved", 0); };
+  const auto deletedFile = [](const std::string& folder) {
+    const std::string path = folder + "/deleted.fmr";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ::unlink(path.c_str());
+    return fd;
+  };
+  const Open opens[] = {
+      {"a memory file", memoryFile, false},
+      {"a deleted file", deletedFile, false},
+      {"a memory file as standard output", memoryFile, true},
+      {"a deleted file as standard output", deletedFile, true},
+  };
+  for (const Open& o : opens) {
+    SCOPED_TRACE(o.name);
+    SmallDisk folder(256 * 1024);
+    const int fd = o.open(folder.Path(""));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, kOlder.data(), kOlder.size()), ssize_t(kOlder.size()));
+    if (o.asStandardOutput) {
+      // Standard output is the test's own: the save runs in a child that has it on the file.
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (::dup2(fd, STDOUT_FILENO) < 0) ::_exit(2);
+        try {
+          writer.save(Create_OFileStream("/dev/stdout"));
+        } catch (...) {
+          ::_exit(1);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save raised";
+    } else {
+      const std::string link = "/proc/self/fd/" + std::to_string(fd);
+      EXPECT_NO_THROW(writer.save(Create_OFileStream(link.c_str())));
+    }
+    std::vector<uint8_t> bytes(expected.size() + 16);
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    ASSERT_GE(got, 0);
+    bytes.resize(size_t(got));
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+    ::close(fd);
   }
 }
 

@@ -71,7 +71,7 @@ VELA_API vela::base::smart_ptr<vela::base::InputStream> Create_IFileStream(const
 // when the stream is finished with every byte on disk: by the Save of an
 // image, record or template, which throws out_of_range when it cannot, or
 // else when the last reference goes (Flush first to hear of a lost byte). Until then, and after any
-// failure, the earlier file stays as it was. Devices, pipes, files of another
+// failure (also a Save that raised, caught by the caller), the earlier file stays as it was. Devices, pipes, files of another
 // owner and files in a folder the caller may not write are written in place.
 // invalid_argument when the file cannot be written at all (a read-only file,
 // a folder, a missing folder).

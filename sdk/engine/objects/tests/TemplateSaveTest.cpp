@@ -101,4 +101,26 @@ TEST(TemplateSave, ADiskTooFullRaisesAndKeepsTheEarlierFile) {
   }
 }
 
+// A caller that catches the exception of a save and then lets the stream go
+// as usual keeps the file it had.
+TEST(TemplateSave, ARefusedSaveIntoAStreamTheCallerKeepsLeavesTheEarlierFile) {
+  if (!std::filesystem::exists(ImagePath("f03_2")))
+    GTEST_SKIP() << "no fingerprint images in " << PV_SHARED_DATA_DIR "/fingerprints";
+  const smart_ptr<vela::base::Image> image =
+      vela::render::Create_BMP_Image(Create_IFileStream(ImagePath("f03_2").c_str()));
+  const smart_ptr<math::XTemplate> emptied =
+      math::Create_ImageProcessor(math::IMG_PROC_FINGER_SET)->CreateXTemplate(math::LEFT_INDEX, image);
+  emptied->RemoveFinger(math::LEFT_INDEX);
+  const std::vector<uint8_t> older(100, 'o');
+  SmallDisk folder(64 * 1024);
+  const std::string path = folder.Path("finger.tpl");
+  WriteFileBytes(path, older);
+  {
+    smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+    EXPECT_THROW(emptied->Save(out), ex::invalid_argument);
+  }
+  EXPECT_EQ(FileBytes(path), older);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"finger.tpl"});
+}
+
 }  // namespace
