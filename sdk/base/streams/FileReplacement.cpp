@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kMostLinks = 40;  // the kernel's own limit on links followed
 constexpr int kMostRaces = 16;  // times one temporary may be lost to other saves in a row
+// Saves of earlier versions took ".<name>.vela-save1" to "...15" beside the first
+// temporary while another save ran; a crash may have left any of them.
+constexpr int kEarlierNumbered = 15;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -123,6 +126,11 @@ void ClearCrowd(int folder, const std::string& crowdName) {
   for (const std::string& name : names) (void)ClearIfStale(::dirfd(crowd), name);
   ::closedir(crowd);
   (void)::unlinkat(folder, crowdName.c_str(), AT_REMOVEDIR);
+}
+
+// The leftovers of saves of earlier versions, which no save of this one makes again.
+void ClearEarlierNumbered(int folder, const std::string& temporary) {
+  for (int slot = 1; slot <= kEarlierNumbered; ++slot) (void)ClearIfStale(folder, temporary + std::to_string(slot));
 }
 
 enum class Claim { Taken, Busy, Failed };
@@ -271,11 +279,12 @@ FileReplacement OpenReplacement(const char* path) {
   const std::string name = NameOf(target);
   const std::string crowdName = "." + name + ".vela-more";
   ClearCrowd(folder.Fd(), crowdName);
+  std::string temporary = "." + name + ".vela-save";
+  ClearEarlierNumbered(folder.Fd(), temporary);
   // Until it has the earlier file's mode, nobody the earlier file kept out may
   // read the new version.
   const mode_t mode = exists ? earlier.st_mode & 0666 : 0666;
   FolderHandle crowd;
-  std::string temporary = "." + name + ".vela-save";
   int fd = -1;
   Claim claim = ClaimTemporary(folder.Fd(), temporary, mode, fd);
   if (claim == Claim::Busy) {

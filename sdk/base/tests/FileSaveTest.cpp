@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -396,6 +397,32 @@ TEST(FileSave, TheNextSaveClearsEveryLeftoverOfItsName) {
     EXPECT_EQ(std::string(last.begin(), last.end()), "running");
     EXPECT_EQ(folder.Names(), cleared);
   }
+}
+
+// Earlier versions numbered the temporaries of saves running at once beside the first;
+// what a crash of such a version left goes with the next save, unless a save holds it.
+TEST(FileSave, TheNextSaveClearsTheNumberedLeftoversOfEarlierVersions) {
+  const Writer& writer = Writers()[3];
+  const std::vector<uint8_t> expected = SavedBytes(writer);
+  const std::vector<uint8_t> half(expected.begin(), expected.begin() + expected.size() / 2);
+  SmallDisk folder(1024 * 1024);
+  const std::string path = folder.Path("saved.fmr");
+  WriteFileBytes(path, kOlder);
+  for (const char* leftover : {".saved.fmr.vela-save", ".saved.fmr.vela-save1", ".saved.fmr.vela-save2",
+                               ".saved.fmr.vela-save15", ".saved.fmr.vela-save7"})
+    WriteFileBytes(folder.Path(leftover), half);
+  WriteFileBytes(folder.Path(".saved.fmr.vela-save16"), half);  // never a name of ours
+  const int held = ::open(folder.Path(".saved.fmr.vela-save7").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  writer.save(Create_OFileStream(path.c_str()));
+  EXPECT_EQ(FileBytes(path), expected);
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{".saved.fmr.vela-save16", ".saved.fmr.vela-save7", "saved.fmr"}));
+  ::close(held);
+  writer.save(Create_OFileStream(path.c_str()));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{".saved.fmr.vela-save16", "saved.fmr"}));
 }
 
 // Runs `body` with the working folder set to `folder`, then puts it back.
