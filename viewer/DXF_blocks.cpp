@@ -58,10 +58,11 @@ void Block_::Add(std::unique_ptr<DXF_Entity> entity) { entities_.push_back(std::
 void Block_::Rename(std::string name) {
   if (kept_) {
     std::string pairs;
+    const std::string keptName = MarkControlCharacters(name_);  // as AppendPair kept it
     ForEachPair(kept_->pairs, [&](int code, std::string_view pair) {
       const size_t valueAt = pair.find("\r\n") + 2;
       const std::string_view value = pair.substr(valueAt, pair.size() - valueAt - 2);
-      if (code == 3 && value == name_) {
+      if (code == 3 && value == keptName) {
         AppendPair(pairs, code, name);
       } else {
         pairs += pair;

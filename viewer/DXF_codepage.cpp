@@ -45,6 +45,19 @@ size_t ReadEscape(std::string_view s, size_t i, char32_t& c) {
   return 14;
 }
 
+// A value's control character that the stream is to write as "\U+XXXX" (U+0000 stays).
+bool IsEscapedControl(unsigned char c) { return (c > 0 && c < 0x20) || c == 0x7F; }
+
+// The control character a value holds at s[i] in its marked (overlong) form, or 0.
+char32_t MarkedControlAt(std::string_view s, size_t i) {
+  if (s.size() - i < 2) return 0;
+  const auto lead = static_cast<unsigned char>(s[i]);
+  const auto trail = static_cast<unsigned char>(s[i + 1]);
+  if ((lead != 0xC0 && lead != 0xC1) || (trail & 0xC0) != 0x80) return 0;
+  const auto c = static_cast<unsigned char>(((lead & 0x01) << 6) | (trail & 0x3F));
+  return IsEscapedControl(c) ? c : 0;
+}
+
 void AppendEscape(std::string& out, char32_t c) {
   if (c > 0xFFFF) {
     c -= 0x10000;
@@ -86,7 +99,7 @@ DxfCodePage DxfCodePage::FromHeader(std::string_view acadVer, std::string_view d
   }
   if (release >= 1021) return Utf8();
   DxfCodePage page;
-  FromName(dwgCodePage, page);
+  if (!FromName(dwgCodePage, page)) page.declared_ = dwgCodePage;
   return page;
 }
 
@@ -130,6 +143,11 @@ std::string DxfCodePage::Encode(std::string_view utf8) const {
     char32_t c = 0;
     const size_t length = DecodeUtf8(utf8, i, c);
     if (length == 0) {
+      if (const char32_t control = MarkedControlAt(utf8, i)) {
+        AppendEscape(out, control);
+        i += 2;
+        continue;
+      }
       out += '?';
       ++i;
       continue;
@@ -189,6 +207,33 @@ bool DxfEncodingBuf::Drain(bool all) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   pbump(static_cast<int>(keep));
   return ok;
+}
+
+bool HoldsControlCharacter(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(), [](char ch) { return IsEscapedControl(static_cast<unsigned char>(ch)); });
+}
+
+std::string MarkControlCharacters(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + 8);
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!IsEscapedControl(c)) {
+      out += ch;
+      continue;
+    }
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+void WriteDxfValue(std::ostream& out, std::string_view utf8) {
+  if (HoldsControlCharacter(utf8)) {
+    out << MarkControlCharacters(utf8);
+  } else {
+    out << utf8;
+  }
 }
 
 void KeepCharacters(std::string& utf8, size_t maxCharacters) {

@@ -7,6 +7,7 @@
 // the model holds; the writer encodes them again for the file it writes.
 
 #include <array>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -27,12 +28,17 @@ class DxfCodePage {
   // this program has no table for (double-byte pages, DOS pages, anything else).
   static bool FromName(std::string_view dwgCodePage, DxfCodePage& page);
   // The code page of a file with these header values (empty when the file has none): UTF-8
-  // from AC1021 on; else the declared one, or ANSI_1251 when it is missing or not known.
+  // from AC1021 on; else the declared one, or ANSI_1251 when it is missing or not known. A
+  // declared one without a table is read as ANSI_1251 but keeps its name for the save.
   static DxfCodePage FromHeader(std::string_view acadVer, std::string_view dwgCodePage);
 
   bool IsUtf8() const { return page_ == nullptr; }
-  // "ANSI_1251", "UTF-8".
+  // The code page the bytes are read and written in: "ANSI_1251", "UTF-8".
   std::string Name() const;
+  // What a save declares in $DWGCODEPAGE: the name the file declared when this program has no
+  // table for it (its bytes, read as ANSI_1251, are written back as they were, so they still
+  // mean what that code page makes of them), else Name().
+  std::string DeclaredName() const { return declared_.empty() ? Name() : declared_; }
   // What a save of a drawing read in this code page is written in: the same single-byte code
   // page, ANSI_1251 for UTF-8 (the files written are of the release before UTF-8).
   DxfCodePage ForSaving() const { return IsUtf8() ? DxfCodePage() : *this; }
@@ -46,14 +52,28 @@ class DxfCodePage {
   std::string Decode(std::string_view bytes) const;
   // UTF-8 to file bytes: a character this code page cannot hold is written "\U+XXXX" (beyond
   // U+FFFF as its two surrogates), and a backslash that would read back as the start of such
-  // a form is written "\U+005C". A byte that is not well-formed UTF-8 is written '?'.
+  // a form is written "\U+005C". A control character marked by MarkControlCharacters is
+  // written "\U+XXXX"; any other byte that is not well-formed UTF-8 is written '?'.
   std::string Encode(std::string_view utf8) const;
 
  private:
   explicit DxfCodePage(const codepage::SingleByteCodePage* page) : page_(page) {}
 
   const codepage::SingleByteCodePage* page_;  // none for UTF-8
+  std::string declared_;                      // a $DWGCODEPAGE without a table, as read
 };
+
+// A value ends at the first line end, so a string's own line feed or carriage return would
+// end it early and make file structure of the rest. Every control character of a string
+// (U+0001 to U+001F, and U+007F; U+0000 ends no line, and the reader keeps "\U+0000" as it
+// stands) is therefore written "\U+XXXX", which the reader takes back as the character. The
+// writer's stream carries values and the line ends between them together; a value enters it
+// with those characters in their overlong two-byte form (C0 xx, C1 BF), which well-formed
+// UTF-8 never holds, so the encoder tells them from the stream's own line ends.
+bool HoldsControlCharacter(std::string_view utf8);
+std::string MarkControlCharacters(std::string_view utf8);
+// One value of a pair into the writer's stream, marked where it needs to be.
+void WriteDxfValue(std::ostream& out, std::string_view utf8);
 
 // An output buffer that passes UTF-8 text on to another buffer as bytes of a code page. A
 // character cut by the end of the buffer waits for its rest; a failed write of the target

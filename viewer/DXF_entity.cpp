@@ -1,5 +1,7 @@
 #include "DXF_entity.h"
 
+#include "DXF_codepage.h"
+#include "DXF_groups.h"
 #include "DXF_numbers.h"
 
 #include <cctype>
@@ -31,7 +33,13 @@ bool IsKeptCode(int code) {
 void AppendPair(std::string& pairs, int code, std::string_view value) {
   pairs += std::to_string(code);
   pairs += "\r\n";
-  pairs += value;
+  // Only strings are read from "\U+XXXX"; other values keep their bytes as they stood on
+  // their line, where no control character they hold ended it.
+  if (IsStringGroupCode(code) && HoldsControlCharacter(value)) {
+    pairs += MarkControlCharacters(value);
+  } else {
+    pairs += value;
+  }
   pairs += "\r\n";
 }
 
@@ -166,7 +174,9 @@ void DXF_Entity::DrawMark(const DrawContext& dc, const Point3D& p, const Matrix4
 std::string DXF_Entity::OcsLine() const { return ocs_ ? "OCS Axis " + PointToText(extrusion_) : "WCS"; }
 
 void DXF_Entity::WritePair(std::ostream& out, int code, std::string_view value) {
-  out << code << "\r\n" << value << "\r\n";
+  out << code << "\r\n";
+  WriteDxfValue(out, value);
+  out << "\r\n";
 }
 
 void DXF_Entity::WriteInt(std::ostream& out, int code, long long value) {

@@ -197,7 +197,8 @@ void ArbitraryAxes(const Point3D& n, Point3D& ax, Point3D& ay);
 // model does not use it: not a handle, not a linetype or text style name (the writer writes
 // no such tables), not a code of later releases.
 bool IsKeptCode(int code);
-// Appends one pair as it is written ("code\r\nvalue\r\n").
+// Appends one pair as it is written ("code\r\nvalue\r\n"), a string's control characters
+// marked (MarkControlCharacters) so that none of them ends a line of the pairs.
 void AppendPair(std::string& pairs, int code, std::string_view value);
 // Calls f(code, pair) for each pair of a string made by AppendPair, the pair with its line ends.
 template <typename F>

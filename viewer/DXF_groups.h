@@ -42,8 +42,9 @@ class DxfGroupReader {
   static constexpr size_t kBlockSize = 4096;
   static constexpr size_t kMaxLineLength = 255;
   // The bytes of a value line kept before decoding: enough for 255 characters each written
-  // "\U+XXXX".
-  static constexpr size_t kMaxValueBytes = kMaxLineLength * 7;
+  // the longest way a save writes one, a character beyond U+FFFF as its two surrogates
+  // ("\U+D83D\U+DE00").
+  static constexpr size_t kMaxValueBytes = kMaxLineLength * 14;
   // What NextGroupCode gives at the end of the file or for a line that is not a group code.
   static constexpr int kNoGroup = -2;
 

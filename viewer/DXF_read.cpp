@@ -542,11 +542,31 @@ DXF_Reader::RecordState DXF_Reader::ReadGroupRecord(abstract_entity& r) {
   // An embedded object (a multi-line attribute's text in later releases) runs from code 101
   // to the end of the record; its codes mean other things there and are not the record's.
   bool embedded = false;
+  // Later releases give an attribute a subclass of its own, in which 71 is the kind of
+  // attribute (single or multi-line), followed by a 72 of theirs: neither is R12's mirroring
+  // or alignment, which the attribute's text subclass holds. A 72 of that subclass without
+  // such a 71 before it is the alignment, as some writers place it. A record of its own that
+  // such an attribute carries (subclass AcDbXrecord: its kind, lock, a scale, its tag again)
+  // is none of the attribute's groups either.
+  bool attributeSubclass = false;
+  bool attributeKindMet = false;
+  bool ownRecord = false;
   for (;;) {
     const int code = NextGroupCode();
     if (code < 0) return RecordState::EndOfFile;
     if (code == 101) embedded = true;
     if (embedded && code != 0) continue;
+    if (code == 100) {
+      attributeSubclass = groups_.ValueIs("AcDbAttribute") || groups_.ValueIs("AcDbAttributeDefinition");
+      attributeKindMet = false;
+      ownRecord = groups_.ValueIs("AcDbXrecord");
+    }
+    if (ownRecord && code != 0) continue;
+    if (attributeSubclass && code == 71) {
+      attributeKindMet = true;
+      continue;
+    }
+    if (attributeKindMet && code == 72) continue;
     if (code != 0 && IsKeptCode(code) && !(r.owned && r.owned->test(static_cast<size_t>(code)))) {
       AppendPair(r.groups, code, groups_.Value());
     }

@@ -1,6 +1,7 @@
 #include "DXF_write.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -22,7 +23,11 @@ void DXF_Writer::Check() {
   if (!out_ || !target_) throw std::ios_base::failure("Write error");
 }
 
-void DXF_Writer::WritePair(int code, std::string_view value) { out_ << code << "\r\n" << value << "\r\n"; }
+void DXF_Writer::WritePair(int code, std::string_view value) {
+  out_ << code << "\r\n";
+  WriteDxfValue(out_, value);
+  out_ << "\r\n";
+}
 
 void DXF_Writer::WriteDxfFile() {
   WriteHeader();
@@ -41,16 +46,18 @@ void DXF_Writer::WriteHeader() {
   for (const DxfLayerView& layer : layers_) {
     for (const Entity_List* list : layer.lists) list->GrowExtents(max, min);
   }
+  // What an insert scales beyond the double range is held at its end, as the reader holds it:
+  // "INF" is no number to other readers.
   auto writeExtent = [&](std::string_view name, const Point3D& p) {
     WritePair(9, name);
-    WritePair(10, DxfGeneralText(p.x));
-    WritePair(20, DxfGeneralText(p.y));
-    WritePair(30, DxfGeneralText(p.z));
+    WritePair(10, DxfGeneralText(std::clamp(p.x, -DBL_MAX, DBL_MAX)));
+    WritePair(20, DxfGeneralText(std::clamp(p.y, -DBL_MAX, DBL_MAX)));
+    WritePair(30, DxfGeneralText(std::clamp(p.z, -DBL_MAX, DBL_MAX)));
   };
   WritePair(0, "SECTION");
   WritePair(2, "HEADER");
   WritePair(9, "$DWGCODEPAGE");
-  WritePair(3, codePage_.Name());
+  WritePair(3, codePage_.DeclaredName());
   writeExtent("$EXTMIN", min);
   writeExtent("$EXTMAX", max);
   WritePair(0, "ENDSEC");

@@ -89,6 +89,24 @@ TEST(DxfCodePage, EncodesTheModelsTextForTheFile) {
   }
 }
 
+// A code page without a table here is read as ANSI_1251, and a save, whose bytes are those
+// read, names the code page the file declared.
+TEST(DxfCodePage, ASaveDeclaresTheCodePageTheFileDeclared) {
+  struct Case {
+    std::string acadVer, dwgCodePage, readAs, declared;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"AC1015", "ANSI_932", "ANSI_1251", "ANSI_932"},
+                                                   {"AC1009", "ANSI_936", "ANSI_1251", "ANSI_936"},
+                                                   {"AC1018", "DOS866", "ANSI_1251", "DOS866"},
+                                                   {"AC1015", "ansi_1252", "ANSI_1252", "ANSI_1252"},
+                                                   {"", "", "ANSI_1251", "ANSI_1251"},
+                                                   {"AC1027", "ANSI_932", "UTF-8", "ANSI_1251"}}) {
+    const DxfCodePage page = DxfCodePage::FromHeader(c.acadVer, c.dwgCodePage);
+    EXPECT_EQ(page.Name(), c.readAs) << c.dwgCodePage;
+    EXPECT_EQ(page.ForSaving().DeclaredName(), c.declared) << c.dwgCodePage;
+  }
+}
+
 TEST(DxfCodePage, ASaveOfAUtf8DrawingIsWrittenInAnsi1251) {
   EXPECT_EQ(DxfCodePage::Utf8().ForSaving().Name(), "ANSI_1251");
   EXPECT_EQ(Named("ANSI_1252").ForSaving().Name(), "ANSI_1252");
@@ -136,6 +154,7 @@ TEST(DxfGroupReader, KeepsTheFirst255CharactersOfAStringWhateverItsBytes) {
   for (const Case& c : std::initializer_list<Case>{{"ANSI_1251", DxfCodePage(), "\xC6", "Ж"},
                                                    {"UTF-8", DxfCodePage::Utf8(), "\xE4\xB8\xAD", "中"},
                                                    {"escapes", DxfCodePage(), "\\U+03A9", "Ω"},
+                                                   {"surrogates", DxfCodePage(), "\\U+D83D\\U+DE00", "\xF0\x9F\x98\x80"},
                                                    {"ASCII", DxfCodePage(), "a", "a"}}) {
     std::string line;
     for (int i = 0; i < 300; ++i) line += c.one;

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 
 #include "DXF_write.h"
@@ -420,6 +422,85 @@ TEST_F(SavedDxf, ExtentsOfGeneratedDrawingsAreWhatEzdxfMeasures) {
   }
 }
 
+// Every layer name, block name, text, attribute tag and value, with where it stands.
+std::multiset<std::string> TextsAndNames(const DXF_Object& d) {
+  std::multiset<std::string> found;
+  std::function<void(const DXF_Entity&, const std::string&)> add = [&](const DXF_Entity& e, const std::string& where) {
+    if (const auto* attrib = dynamic_cast<const Attrib_*>(&e)) found.insert(where + " tag " + attrib->Tag());
+    if (const auto* text = dynamic_cast<const Text_*>(&e)) found.insert(where + " text " + text->Text());
+    if (const auto* insert = dynamic_cast<const Insert_*>(&e)) {
+      found.insert(where + " insert of " + insert->BlockName());
+      for (const auto& attrib : insert->Attribs()) add(*attrib, where + " attribute");
+    }
+    if (const auto* block = dynamic_cast<const Block_*>(&e)) {
+      found.insert("block " + block->Name());
+      for (const auto& inner : block->Entities()) add(*inner, "in block " + block->Name());
+    }
+  };
+  for (int i = 0; i < d.LayerCount(); ++i) {
+    const DXF_Layer* layer = d.Layer(static_cast<size_t>(i));
+    found.insert("layer " + layer->Name());
+    for (int j = 0; j < layer->ListCount(); ++j) {
+      for (const auto& e : layer->List(static_cast<size_t>(j))->Entities()) add(*e, "on " + layer->Name());
+    }
+  }
+  return found;
+}
+
+// A saved file read and saved again twice comes out byte for byte the same (each save writes
+// the layers last to first, so they are back in order after two more).
+void ExpectSavesAgainTheSame(const fs::path& saved) {
+  fs::path again = saved;
+  again.replace_extension(".again.dxf");
+  fs::path third = saved;
+  third.replace_extension(".third.dxf");
+  SaveToFile(*ReadFile(saved)->drawing, again);
+  SaveToFile(*ReadFile(again)->drawing, third);
+  EXPECT_TRUE(FileText(saved) == FileText(third)) << "a third save of " << saved.filename() << " differs from the first";
+}
+
+// Drawings whose save other readers, or ours, used to read as another drawing: what the texts
+// hold (line ends, characters beyond U+FFFF), attributes of a later release, an insert that
+// draws beyond the double range. Each save means to ezdxf what the original did and reads back
+// here as the drawing that was saved, with the same texts and names, twice over.
+TEST_F(SavedDxf, ReadsBackAsSavedInOtherReadersAndInOurs) {
+  for (const char* kind : {"control_characters", "r2018_attributes", "huge_insert", "long_emoji"}) {
+    SCOPED_TRACE(kind);
+    const fs::path original = dir_ / (std::string(kind) + ".dxf");
+    std::string out;
+    ASSERT_TRUE(test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "make_save_fixture.py") + " " + kind + " " +
+                                     Quoted(original),
+                                 out));
+    const fs::path saved = dir_ / (std::string(kind) + "_saved.dxf");
+    ExpectSavedAsLoaded(original, saved);
+    EXPECT_EQ(TextsAndNames(*ReadFile(saved)->drawing), TextsAndNames(*ReadFile(original)->drawing));
+    ExpectSavesAgainTheSame(saved);
+  }
+}
+
+// What an insert draws beyond the double range is saved as extents at the range's end, which
+// other readers take for the numbers ours reads.
+TEST_F(SavedDxf, ExtentsBeyondTheDoubleRangeAreSavedAsNumbers) {
+  const fs::path original = dir_ / "huge_insert.dxf";
+  std::string out;
+  ASSERT_TRUE(test::RunCommand(
+      "/usr/bin/python3 " + Quoted(kScripts / "make_save_fixture.py") + " huge_insert " + Quoted(original), out));
+  const auto read = ReadFile(original);
+  const fs::path saved = dir_ / "huge_insert_saved.dxf";
+  SaveToFile(*read->drawing, saved);
+  std::string header;
+  ASSERT_TRUE(test::RunCommand("/usr/bin/python3 -c 'import sys, ezdxf; h = ezdxf.readfile(sys.argv[1]).header; "
+                               "print(*(repr(float(v)) for name in (\"$EXTMIN\", \"$EXTMAX\") for v in h[name]))' " +
+                                   Quoted(saved),
+                               header));
+  std::istringstream values(header);
+  std::vector<double> ezdxf;
+  for (std::string v; values >> v;) ezdxf.push_back(std::strtod(v.c_str(), nullptr));
+  const Point3D& min = read->drawing->GetMinExtents();
+  const Point3D& max = read->drawing->GetMaxExtents();
+  EXPECT_EQ(ezdxf, (std::vector<double>{min.x, min.y, min.z, max.x, max.y, max.z})) << header;
+}
+
 // ---- Texts in the drawing's code page ----------------------------------------------------
 
 // Drawings whose texts and names are not ASCII, each in the code page its release keeps them
@@ -445,12 +526,16 @@ TEST_F(CodePageDxf, ASaveKeepsWhatTheTextsMean) {
   };
   for (const Case& c : {Case{"r12_ansi_1251", "ANSI_1251"}, Case{"r2000_ansi_1251", "ANSI_1251"},
                         Case{"r12_ansi_1252", "ANSI_1252"}, Case{"r2013_utf8", "ANSI_1251"},
-                        Case{"r2018_utf8", "ANSI_1251"}}) {
+                        Case{"r2018_utf8", "ANSI_1251"},
+                        // No table here: read as ANSI_1251, saved as read under the code page's own name.
+                        Case{"r2000_ansi_932", "ANSI_932"}, Case{"r2000_ansi_936", "ANSI_936"}}) {
     const fs::path saved = dir_ / (std::string(c.kind) + "_saved.dxf");
     ExpectSavedAsLoaded(Fixture(c.kind), saved);
     EXPECT_NE(FileText(saved).find("\r\n$DWGCODEPAGE\r\n3\r\n" + std::string(c.declared) + "\r\n"),
               std::string::npos)
         << c.kind;
+    EXPECT_EQ(TextsAndNames(*ReadFile(saved)->drawing), TextsAndNames(*ReadFile(Fixture(c.kind))->drawing)) << c.kind;
+    ExpectSavesAgainTheSame(saved);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -448,6 +449,36 @@ TEST(DXF_Reader, AnEmbeddedObjectDoesNotOverwriteItsAttribute) {
   EXPECT_EQ(a.GetPoint().y, 4.0);
   EXPECT_EQ(a.AlignmentPoint().x, 5.0);
   EXPECT_EQ(a.AlignmentPoint().y, 4.0);
+}
+
+// A multi-line attribute of a later release carries a record of its own (subclass AcDbXrecord)
+// with its kind, lock, an alignment point, a scale and its tag again: the attribute keeps its
+// own flags, point, height and tag, and its save writes none of the record's groups.
+TEST(DXF_Reader, AnAttributesOwnRecordDoesNotOverwriteIt) {
+  DxfText t;
+  t.Extents(-100, 100).Section("BLOCKS").P(0, "BLOCK").P(8, "0").P(2, "B").P(10, "0").P(20, "0").P(0, "ENDBLK");
+  t.EndSec().Section("ENTITIES").P(0, "INSERT").P(8, "A").P(2, "B").P(66, "1").P(10, "1").P(20, "2");
+  t.P(0, "ATTRIB").P(8, "A").P(100, "AcDbText").P(10, "3").P(20, "4").P(40, "2").P(1, "first line");
+  t.P(100, "AcDbAttribute").P(2, "TAG").P(70, "0").P(71, "2").P(72, "0");
+  t.P(100, "AcDbXrecord").P(280, "1").P(70, "2").P(70, "1").P(70, "1").P(10, "30").P(20, "40").P(30, "0");
+  t.P(40, "0.5").P(2, "OTHER").P(101, "Embedded Object").P(10, "3").P(20, "4").P(1, "first line\\Psecond");
+  t.P(0, "SEQEND").EndSec().Eof();
+  const auto r = ReadDxfText(t.Text());
+  EXPECT_EQ(r->prompts.warnings, Strings{});
+  ASSERT_EQ(r->Count("A", "Insert_"), 1u);
+  const auto& attribs = r->Entity<Insert_>("A", "Insert_", 0)->Attribs();
+  ASSERT_EQ(attribs.size(), 1u);
+  const Attrib_& a = *attribs[0];
+  EXPECT_EQ(a.Tag(), "TAG");
+  EXPECT_TRUE(a.Visible());
+  EXPECT_EQ(a.Height(), 2.0);
+  EXPECT_EQ(a.GetPoint().x, 3.0);
+  EXPECT_EQ(a.GetPoint().y, 4.0);
+  std::ostringstream written;
+  a.WriteToDxf(written, "A");
+  for (const char* kept : {"\n70\r\n2\r\n", "\n70\r\n1\r\n", "OTHER", "30.000", "0.500"}) {
+    EXPECT_EQ(written.str().find(kept), std::string::npos) << kept << " in " << written.str();
+  }
 }
 
 TEST(DXF_Reader, ExtentsFromHeaderOrFromEntities) {

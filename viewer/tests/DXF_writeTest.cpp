@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -26,9 +28,9 @@ std::string ReadFileText(const std::filesystem::path& path) {
   return s.str();
 }
 
-std::string Written(const std::vector<DxfLayerView>& layers) {
+std::string Written(const std::vector<DxfLayerView>& layers, const DxfCodePage& codePage = DxfCodePage()) {
   std::ostringstream out;
-  DXF_Writer writer(out, layers);
+  DXF_Writer writer(out, layers, codePage);
   writer.WriteDxfFile();
   return out.str();
 }
@@ -431,6 +433,186 @@ TEST(DXF_Writer, AnglesKeepEveryDigitTheyNeed) {
     EXPECT_EQ(insert->Rotation(), read->Entity<Insert_>("A", "Insert_", i)->Rotation()) << angles[i];
   }
   EXPECT_EQ(AngleValues(Written(LayerViews(*again->drawing))), AngleValues(saved));
+}
+
+// The entities per layer and list, as read.
+std::map<std::string, size_t> ListCounts(const DXF_Object& d) {
+  std::map<std::string, size_t> counts;
+  for (int i = 0; i < d.LayerCount(); ++i) {
+    const DXF_Layer* layer = d.Layer(static_cast<size_t>(i));
+    for (int j = 0; j < layer->ListCount(); ++j) {
+      counts[layer->Name() + "/" + layer->List(static_cast<size_t>(j))->Name()] += layer->List(static_cast<size_t>(j))->Count();
+    }
+  }
+  return counts;
+}
+
+// A value's control characters are written "\U+XXXX", so that none of them ends its line: texts,
+// layer and block names, attribute values and kept groups read back as they were, and nothing
+// else is made of them.
+TEST(DXF_Writer, ControlCharactersOfAValueEndNoLineAndReadBack) {
+  struct Case {
+    const char* what;
+    std::string escaped;  // as the file holds it
+    std::string held;     // as the drawing does
+  };
+  for (const Case& c : std::initializer_list<Case>{{"line feed", "\\U+000A", "\n"},
+                                                   {"carriage return", "\\U+000D", "\r"},
+                                                   {"both", "\\U+000D\\U+000A", "\r\n"},
+                                                   {"tab", "\\U+0009", "\t"},
+                                                   {"first", "\\U+0001", "\x01"},
+                                                   {"last", "\\u+001f", "\x1F"},
+                                                   {"delete", "\\U+007F", "\x7F"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string value = "a" + c.escaped + "  0" + c.escaped + "LINE" + c.escaped + "b";
+    const std::string held = "a" + c.held + "  0" + c.held + "LINE" + c.held + "b";
+    auto read = ReadDxfText(Dxf({"0", "SECTION", "2", "BLOCKS",
+                                 "0", "BLOCK", "8", "0", "2", value, "3", value, "4", value, "10", "0", "20", "0",
+                                 "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "1",
+                                 "0", "ENDBLK", "0", "ENDSEC",
+                                 "0", "SECTION", "2", "ENTITIES",
+                                 "0", "TEXT", "8", value, "10", "0", "20", "0", "40", "1", "1", value,
+                                 "0", "INSERT", "8", value, "66", "1", "2", value, "10", "0", "20", "0",
+                                 "0", "ATTRIB", "8", value, "10", "0", "20", "0", "40", "1", "1", value, "2", "T",
+                                 "0", "SEQEND", "0", "ENDSEC", "0", "EOF"}));
+    const auto* text = read->Entity<Text_>(held, "Text_", 0);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->Text(), held);
+    const std::string once = Written(LayerViews(*read->drawing));
+    std::string lines = once;
+    for (size_t end; (end = lines.find("\r\n")) != std::string::npos;) lines.erase(end, 2);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](char ch) { return ch == '\r' || ch == '\n'; }));
+
+    auto back = ReadDxfText(once);
+    EXPECT_TRUE(back->prompts.errors.empty());
+    EXPECT_TRUE(back->prompts.warnings.empty());
+    EXPECT_EQ(ListCounts(*back->drawing), ListCounts(*read->drawing));
+    const auto* textBack = back->Entity<Text_>(held, "Text_", 0);
+    ASSERT_NE(textBack, nullptr);
+    EXPECT_EQ(textBack->Text(), held);
+    const auto* insert = back->Entity<Insert_>(held, "Insert_", 0);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->BlockName(), held);
+    ASSERT_EQ(insert->Attribs().size(), 1u);
+    EXPECT_EQ(insert->Attribs()[0]->Text(), held);
+    const auto* block = back->Entity<Block_>("0", "Block_", 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Name(), held);
+    // The groups the block kept (its name again, its description) as well.
+    const auto pairs = RecordPairs(*block);
+    ASSERT_EQ(ValuesOf(pairs, "2").size(), 1u);
+    EXPECT_EQ(ValuesOf(pairs, "3"), ValuesOf(pairs, "2"));
+    EXPECT_EQ(ValuesOf(pairs, "4"), ValuesOf(pairs, "2"));
+    // Saved twice more (the layers back in order), the file is the same.
+    EXPECT_TRUE(Written(LayerViews(*ReadDxfText(Written(LayerViews(*back->drawing)))->drawing)) == once);
+  }
+}
+
+// What an insert draws beyond the double range is held at the range's end in the header's
+// extents, as the reader holds it: "INF" is no number to other readers.
+TEST(DXF_Writer, ExtentsBeyondTheDoubleRangeAreWrittenAsNumbers) {
+  auto read = ReadDxfText(Dxf({"0", "SECTION", "2", "BLOCKS",
+                               "0", "BLOCK", "8", "0", "2", "FAR", "10", "0", "20", "0",
+                               "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1e300", "21", "-1e300",
+                               "0", "ENDBLK", "0", "ENDSEC",
+                               "0", "SECTION", "2", "ENTITIES",
+                               "0", "INSERT", "8", "F", "2", "FAR", "10", "0", "20", "0", "41", "1e300", "42", "1e300",
+                               "0", "ENDSEC", "0", "EOF"}));
+  const std::string written = Written(LayerViews(*read->drawing));
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = written.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(written.substr(at, end - at));
+  }
+  std::vector<double> extents;
+  for (const char* name : {"$EXTMIN", "$EXTMAX"}) {
+    const auto at = std::find(lines.begin(), lines.end(), name);
+    ASSERT_LT(at + 6, lines.end()) << name;
+    for (int i = 2; i <= 6; i += 2) {
+      const std::string& text = *(at + i);
+      double v = 0.0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+      EXPECT_TRUE(error == std::errc() && end == text.data() + text.size() && std::isfinite(v)) << name << " " << text;
+      extents.push_back(v);
+    }
+  }
+  const Point3D& min = read->drawing->GetMinExtents();
+  const Point3D& max = read->drawing->GetMaxExtents();
+  EXPECT_EQ(extents, (std::vector<double>{min.x, min.y, min.z, max.x, max.y, max.z}));
+}
+
+// A drawing in a code page this program has no table for (a double-byte one, a DOS one) is read
+// as ANSI_1251; its save declares the code page it came in and holds its bytes as they were, so
+// other readers still read them in that code page.
+TEST(DXF_Writer, ACodePageWithoutATableIsSavedUnderItsNameWithTheBytesRead) {
+  struct Case {
+    std::string declared, bytes;
+  };
+  for (const Case& c : {Case{"ANSI_932", "\x93\xfa\x96\x7b\x8c\xea\x83\x5c"},  // 日本語ソ, "\" a second byte
+                        Case{"ANSI_936", "\xd6\xd0\xce\xc4"},                  // 中文
+                        Case{"DOS866", "\x8f\xe0\xa8\xa2\xa5\xe2"}}) {         // Привет
+    SCOPED_TRACE(c.declared);
+    auto read = ReadDxfText(Dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015",
+                                 "9", "$DWGCODEPAGE", "3", c.declared, "0", "ENDSEC",
+                                 "0", "SECTION", "2", "ENTITIES",
+                                 "0", "TEXT", "8", c.bytes, "10", "0", "20", "0", "40", "1", "1", c.bytes,
+                                 "0", "ENDSEC", "0", "EOF"}));
+    const std::string once = Written(LayerViews(*read->drawing), read->drawing->CodePage());
+    EXPECT_NE(once.find("\r\n$DWGCODEPAGE\r\n3\r\n" + c.declared + "\r\n"), std::string::npos);
+    EXPECT_NE(once.find("\r\n8\r\n" + c.bytes + "\r\n"), std::string::npos);
+    EXPECT_NE(once.find("\r\n1\r\n" + c.bytes + "\r\n"), std::string::npos);
+    auto back = ReadDxfText(once);
+    EXPECT_EQ(back->drawing->CodePage().DeclaredName(), c.declared);
+    EXPECT_TRUE(Written(LayerViews(*back->drawing), back->drawing->CodePage()) == once);
+  }
+}
+
+// Later releases give an attribute a subclass of its own, in which 71 is the kind of attribute
+// (1 single line, 2 multi-line, 4 multi-line definition), followed by a 72 0 of their own: an
+// attribute's mirroring (71) is that of its text subclass, its alignment (72) that of its text
+// subclass or one its own subclass holds without such a 71, and the save writes those only.
+TEST(DXF_Writer, AnAttributeWritesOnlyItsTextsMirroringAndAlignment) {
+  using Groups = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    const char* kind;  // ATTRIB (of an insert) or ATTDEF
+    Groups groups;     // after the layer, point, height, value and tag
+    Groups mirroring, alignment;  // the values of 71 and 72 written
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"R12", "ATTRIB", {"71", "2", "72", "1", "11", "5", "21", "0"}, {"2"}, {"1"}},
+           {"single line", "ATTRIB",
+            {"100", "AcDbText", "72", "1", "11", "5", "21", "0", "100", "AcDbAttribute", "280", "0", "70", "0", "71",
+             "1", "72", "0", "11", "5", "21", "0"},
+            {}, {"1"}},
+           {"multi-line, mirrored", "ATTRIB",
+            {"100", "AcDbText", "71", "4", "100", "AcDbAttribute", "70", "0", "74", "3", "71", "2", "72", "0", "101",
+             "Embedded Object", "71", "1", "72", "5"},
+            {"4"}, {}},
+           {"alignment in the attribute's subclass", "ATTRIB",
+            {"100", "AcDbText", "100", "AcDbAttribute", "70", "0", "72", "2", "11", "5", "21", "0"}, {}, {"2"}},
+           {"definition", "ATTDEF",
+            {"100", "AcDbText", "100", "AcDbAttributeDefinition", "3", "prompt", "70", "0", "71", "4", "72", "0"},
+            {}, {}}}) {
+    SCOPED_TRACE(c.what);
+    std::string file = Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "B", "10", "0", "20", "0",
+                            "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"});
+    if (std::string_view(c.kind) == "ATTRIB") file += Dxf({"0", "INSERT", "8", "L", "66", "1", "2", "B", "10", "0", "20", "0"});
+    file += Dxf({"0", c.kind, "8", "L", "10", "1", "20", "2", "40", "1", "1", "value", "2", "TAG"});
+    for (const std::string& line : c.groups) file += line + "\n";
+    if (std::string_view(c.kind) == "ATTRIB") file += Dxf({"0", "SEQEND"});
+    file += Dxf({"0", "ENDSEC", "0", "EOF"});
+    auto read = ReadDxfText(file);
+    const DXF_Entity* attribute = nullptr;
+    if (std::string_view(c.kind) == "ATTDEF") {
+      attribute = read->Entity<Attdef_>("L", "Attdef_", 0);
+    } else if (const auto* insert = read->Entity<Insert_>("L", "Insert_", 0); insert && !insert->Attribs().empty()) {
+      attribute = insert->Attribs()[0].get();
+    }
+    ASSERT_NE(attribute, nullptr);
+    const auto pairs = RecordPairs(*attribute);
+    EXPECT_EQ(ValuesOf(pairs, "71"), c.mirroring);
+    EXPECT_EQ(ValuesOf(pairs, "72"), c.alignment);
+  }
 }
 
 TEST(DXF_Writer, AFailedWriteThrows) {

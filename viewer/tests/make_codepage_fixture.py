@@ -10,6 +10,8 @@ release keeps them in. One fixture per kind:
   r2018_utf8        R2018 (AC1032), UTF-8, the same without the attribute (R2018 gives an
                     attribute a code 71 of its own, which a file of an earlier release takes
                     for the text's mirroring)
+  r2000_ansi_932    R2000 in ANSI_932 (Shift-JIS, double-byte, with "\\" as a second byte)
+  r2000_ansi_936    R2000 in ANSI_936 (GBK, double-byte)
 
 Each kind names its block and its layer apart from the others, so that two fixtures loaded
 into one drawing keep theirs.
@@ -29,6 +31,8 @@ KINDS = {
     "r12_ansi_1252": ("R12", "cp1252", ["Façade", "Große Tür", "Élément", "PRÉNOM", "Señor"]),
     "r2013_utf8": ("R2013", "utf8", ["Чертёж", "Ω 中文 Привет", "Узел-Ω", "ТЭГ", "ξ ≤ 5"]),
     "r2018_utf8": ("R2018", "utf8", ["План-Ω", "Σ ≈ 中 Ж", "Узел-中", None, None]),
+    "r2000_ansi_932": ("R2000", "cp932", ["図面ソ", "日本語テキスト", "ブロック表", "タグ", "値ソ"]),
+    "r2000_ansi_936": ("R2000", "gbk", ["图层", "中文文字", "图块", "标签", "数值"]),
 }
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Writes an R12 DXF file, with ezdxf, holding what a save must keep although the view does not
-use it. One fixture per kind:
+"""Writes a DXF file, with ezdxf, holding what a save must keep although the view does not use
+it; R12 unless the kind names another release. One fixture per kind:
 
   polyline_planes    2D polylines turned by their extrusion (mirrored, tilted) or raised by
                      their elevation, beside a 3D polyline
@@ -14,6 +14,14 @@ use it. One fixture per kind:
                      contents on their own layers
   repeated_layer     a layer table naming "0" and another layer twice (other colours the
                      second time), with blocks and inserts of them
+  control_characters line feeds, carriage returns, a tab and a delete written "\\U+XXXX" in
+                     texts, a layer name and an attribute value, the rest of the text and
+                     of the name reading as records when those characters end a line
+  r2018_attributes   attributes of R2018 (AC1032), which carry a 71 and a 72 of their own after
+                     their tag: single-line, centred and multi-line ones
+  huge_insert        an insert scaled 1e300 of a block reaching 1e300: what it draws lies
+                     beyond the double range
+  long_emoji         an R2018 (UTF-8) text of 200 characters beyond U+FFFF
 
 Usage: make_save_fixture.py KIND OUT.dxf
 """
@@ -123,12 +131,57 @@ def repeated_layer(doc, msp):
     return repeat_entries
 
 
+def control_characters(doc, msp):
+    doc.layers.add("CONTROLLED", color=2)
+    records = "\\U+000A".join(["", "  0", "LINE", "  8", "0", " 10", "0", " 20", "0", " 11", "9", " 21", "9"])
+    msp.add_text("first" + records, dxfattribs={"layer": "CONTROLLED", "insert": (0, 0), "height": 1})
+    msp.add_text("cr\\U+000Dlf\\U+000Aboth\\U+000D\\U+000Aend", dxfattribs={"layer": "CONTROLLED", "insert": (0, 2)})
+    msp.add_line((0, 4), (8, 4), dxfattribs={"layer": "CONTROLLED"})
+    mark = doc.blocks.new("MARK")
+    mark.add_line((0, 0), (1, 1))
+    mark.add_attdef("NOTE", (0, 1), dxfattribs={"height": 0.5})
+    ref = msp.add_blockref("MARK", (5, 5), dxfattribs={"layer": "MARKS"})
+    ref.add_attrib("NOTE", "tab\\U+0009delete\\U+007Fend", (5, 6), dxfattribs={"height": 0.5})
+
+    # ezdxf refuses a backslash in a layer name, so the name is written into its text (and
+    # nothing that ezdxf would give an end-of-sequence record goes on that layer).
+    def name_layer(text):
+        return text.replace("CONTROLLED", "two\\U+000Dlines\\U+000A  0\\U+000AENDSEC")
+    return name_layer
+
+
+def r2018_attributes(doc, msp):
+    label = doc.blocks.new("LABEL")
+    label.add_line((0, 0), (4, 0))
+    label.add_attdef("NAME", (0, 1), dxfattribs={"height": 0.5})
+    ref = msp.add_blockref("LABEL", (10, 0), dxfattribs={"layer": "LABELS"})
+    ref.add_attrib("NAME", "single", (10, 1), dxfattribs={"height": 0.5, "layer": "LABELS"})
+    centred = ref.add_attrib("CODE", "centred", (10, 2), dxfattribs={"height": 0.5, "halign": 1, "layer": "LABELS"})
+    centred.dxf.align_point = (12, 2, 0)
+    lines = msp.add_mtext("two\\Plines", dxfattribs={"char_height": 0.5, "insert": (10, 4)})
+    ref.add_attrib("NOTE", "two", (10, 4), dxfattribs={"height": 0.5, "layer": "LABELS"}).embed_mtext(lines)
+
+
+def huge_insert(doc, msp):
+    far = doc.blocks.new("FAR")
+    far.add_line((0, 0), (1e300, 1e300))
+    msp.add_blockref("FAR", (0, 0), dxfattribs={"layer": "FAR", "xscale": 1e300, "yscale": 1e300})
+    msp.add_line((0, 0), (1, 1), dxfattribs={"layer": "NEAR"})
+
+
+def long_emoji(doc, msp):
+    smileys = "".join(chr(0x1F600 + i % 64) for i in range(200))
+    msp.add_text(smileys, dxfattribs={"layer": "EMOJI", "insert": (0, 0), "height": 1})
+
+
 KINDS = {f.__name__: f for f in (polyline_planes, polyline_arcs, polyline_spline, text_placement, thickness,
-                                 insert_space, repeated_layer)}
+                                 insert_space, repeated_layer, control_characters, r2018_attributes,
+                                 huge_insert, long_emoji)}
+RELEASES = {"r2018_attributes": "R2018", "long_emoji": "R2018"}
 
 
 def main(kind, path):
-    doc = ezdxf.new("R12")
+    doc = ezdxf.new(RELEASES.get(kind, "R12"))
     edit = KINDS[kind](doc, doc.modelspace())
     doc.saveas(path)
     if edit:
