@@ -31,24 +31,36 @@ std::string ProcessLine(const char* role, pid_t pid) {
   return std::string(role) + " " + std::to_string(pid) + " " + std::to_string(started.value_or(0)) + "\n";
 }
 
-bool WriteAll(int fd, const std::string& text) {
+// 0, or the errno of the failed write.
+int WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return 0;
 }
 
-// A new or removed name is on disk only once its folder is synced.
-bool SyncFolder(const fs::path& folder) {
+// 0 once what fd holds is on disk, or the errno of the failure. Some file systems have no sync
+// for a folder (a virtual machine's shared folder, older SMB mounts: EINVAL): there it is as
+// durable as they make it. Refused, no backup could ever be made on them; a failing disk still
+// fails.
+int SyncError(int fd) {
+  if (::fsync(fd) == 0) return 0;
+  const int code = errno;
+  return code == EINVAL || code == EOPNOTSUPP ? 0 : code;
+}
+
+// A new or removed name is on disk only once its folder is synced. 0, or the errno.
+int SyncFolder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  if (fd < 0) return errno;
+  const int code = SyncError(fd);
   ::close(fd);
-  return ok;
+  return code;
 }
 
 fs::path MarkerOf(const fs::path& folder, const std::string& stamp) {
@@ -166,24 +178,24 @@ bool MarkUnfinished(const fs::path& folder, const std::string& stamp, std::strin
     if (error) *error = marker.string() + ": " + Why(errno);
     return false;
   }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const int code = errno;
+  int code = WriteAll(fd, text);
+  if (code == 0) code = SyncError(fd);
   ::close(fd);
   // The export must not write before the marker is there for good: a power cut would leave a
   // dump without one, counted as good.
-  if (ok && !SyncFolder(folder)) ok = false;
-  if (!ok) {
-    if (error) *error = marker.string() + ": " + Why(code ? code : errno);
+  if (code == 0) code = SyncFolder(folder);
+  if (code != 0) {
+    if (error) *error = marker.string() + ": " + Why(code);
     ::unlink(marker.c_str());
   }
-  return ok;
+  return code == 0;
 }
 
 bool AddExportToMarker(const fs::path& folder, const std::string& stamp, pid_t exportPid) {
   const fs::path marker = MarkerOf(folder, stamp);
   const int fd = ::open(marker.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = WriteAll(fd, ProcessLine("export", exportPid)) && ::fsync(fd) == 0;
+  const bool ok = WriteAll(fd, ProcessLine("export", exportPid)) == 0 && SyncError(fd) == 0;
   ::close(fd);
   return ok;
 }
@@ -192,21 +204,20 @@ bool MarkFinished(const fs::path& folder, const std::string& stamp, const fs::pa
   // The dump's bytes reach the disk before the marker leaves it: a power cut must not leave a
   // dump that counts but holds less than its export wrote.
   const int fd = ::open(dump.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int code = errno;
-    if (fd >= 0) ::close(fd);
+  const int code = fd < 0 ? errno : SyncError(fd);
+  if (fd >= 0) ::close(fd);
+  if (code != 0) {
     if (error) *error = dump.string() + ": " + Why(code);
     return false;
   }
-  ::close(fd);
   const fs::path marker = MarkerOf(folder, stamp);
   if (::unlink(marker.c_str()) != 0 && errno != ENOENT) {
     if (error) *error = marker.string() + ": " + Why(errno);
     return false;
   }
   // Were the removal lost, the next run would take the good dump for a leftover.
-  if (!SyncFolder(folder)) {
-    if (error) *error = folder.string() + ": " + Why(errno);
+  if (const int synced = SyncFolder(folder); synced != 0) {
+    if (error) *error = folder.string() + ": " + Why(synced);
     return false;
   }
   return true;

@@ -1,7 +1,13 @@
 // A dump whose run has not ended well never counts, and only a run nobody runs any more is
 // removed: whoever may still write it keeps it.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "DumpFiles.h"
 #include "TestSupport.h"
@@ -10,6 +16,22 @@
 
 using namespace safestow;
 using namespace safestow::test;
+
+// Set, fsync fails on folders with this errno, as it does on file systems that cannot sync a
+// folder (a virtual machine's shared folder, older SMB mounts) or on a failing disk. Files
+// sync as ever. Defined here, it stands in for the C library's in this test program.
+std::atomic<int> gFolderSyncErrno{0};
+
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto next = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat st {};
+  if (const int code = gFolderSyncErrno.load(); code != 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = code;
+    return -1;
+  }
+  return next(fd);
+}
 
 namespace {
 
@@ -97,4 +119,39 @@ TEST(UnfinishedDumps, AFinishedDumpCountsAndOneFromBeforeMarkersCountsAsEver) {
   EXPECT_EQ(AddDirectorySize(folder), 11u);
   EXPECT_TRUE(RemoveAbandoned(folder).removed.empty());
   EXPECT_EQ(ListDumpFiles(folder).size(), 2u);
+}
+
+TEST(UnfinishedDumps, AFolderThatCannotBeSyncedStillTakesDumpsAndAFailingDiskNone) {
+  const struct {
+    const char* what;
+    int folderSyncErrno;
+    bool runs;
+  } cases[] = {
+      {"the file system has no sync for folders", EINVAL, true},
+      {"the file system does not support it", EOPNOTSUPP, true},
+      {"the disk fails", EIO, false},
+  };
+  const std::string stamp = "10-12-2026-02-05-09";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path folder = dir.path();
+    const fs::path marker = folder / UnfinishedMarkerName(stamp + ".DMP");
+    const fs::path dump = folder / (stamp + ".DMP");
+    gFolderSyncErrno = c.folderSyncErrno;
+    std::string why;
+    const bool marked = MarkUnfinished(folder, stamp, &why);
+    EXPECT_EQ(marked, c.runs) << why;
+    EXPECT_EQ(fs::exists(marker), c.runs);
+    if (marked) {
+      WriteText(dump, "dump");
+      EXPECT_TRUE(ListDumpFiles(folder).empty());
+      EXPECT_TRUE(MarkFinished(folder, stamp, dump, &why)) << why;
+      EXPECT_FALSE(fs::exists(marker));
+      EXPECT_EQ(ListDumpFiles(folder).size(), 1u);
+    } else {
+      EXPECT_NE(why.find(std::strerror(c.folderSyncErrno)), std::string::npos) << why;
+    }
+    gFolderSyncErrno = 0;
+  }
 }
