@@ -79,7 +79,8 @@ class ServiceApplication : public QApplication {
 
 // SIGTERM (systemd's stop), SIGINT and SIGHUP (the terminal closed) end the event loop, so
 // the program closes in order: an export that runs is stopped and its run reported. A reader
-// of stderr that went away must not end the program in the middle of that.
+// of stderr that went away must not end the program in the middle of that, and a SIGHUP its
+// starter had it ignore does not end it at all.
 int gSignalPipe[2] = {-1, -1};
 void OnSignal(int) {
   const char c = 1;
@@ -100,7 +101,10 @@ void QuitOnSignals(QApplication& app) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
+  // Started with it ignored (nohup), the program was meant to outlive its terminal.
+  if (struct sigaction started {}; sigaction(SIGHUP, nullptr, &started) != 0 || started.sa_handler != SIG_IGN) {
+    sigaction(SIGHUP, &sa, nullptr);
+  }
   ::signal(SIGPIPE, SIG_IGN);
 }
 

@@ -72,7 +72,8 @@ start() {
       printf '[Alarm%s]\nMessage=entry %s\nTime=%s\nRecurring=0\n' "$n" "$n" "$(date -d "+$k minute" +%H:%M)"
     done
   } > "$dir/install/Alarms.ini"
-  env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY INVOCATION_ID=run-ends-test XDG_RUNTIME_DIR="$dir/run" \
+  # SIGHUP as a terminal leaves it, whoever started the tests (nohup would have it ignored).
+  env --default-signal=HUP -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY INVOCATION_ID=run-ends-test XDG_RUNTIME_DIR="$dir/run" \
     PATH="$dir/bin:$PATH" QT_QPA_PLATFORM="$1" DISPLAY="$2" "$dir/install/safestow" > "$dir/$3.out" 2>&1 &
   pid=$!
 }
