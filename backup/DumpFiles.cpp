@@ -57,13 +57,12 @@ std::vector<DumpFile> ListDumpFiles(const fs::path& folder, std::string_view mas
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return files;
-  const std::vector<std::string> unfinished = UnfinishedStems(folder);
   // Incremented with an error code: a folder that fails half-way gives what was read so far.
   for (auto end = fs::directory_iterator(); it != end; it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
-    if (!IsListedDumpName(name, mask) || IsUnfinished(name, unfinished)) continue;
+    if (!IsListedDumpName(name, mask)) continue;
     std::error_code fileEc;
     if (!entry.is_regular_file(fileEc)) continue;
     DumpFile f;
@@ -75,6 +74,10 @@ std::vector<DumpFile> ListDumpFiles(const fs::path& folder, std::string_view mas
     f.modifiedLocal = ToLocal(f.modified);
     files.push_back(std::move(f));
   }
+  // Read after the listing: a run marks its dump before the export writes a byte, so a dump
+  // that was being written while the folder was listed has its marker by now.
+  const std::vector<std::string> unfinished = UnfinishedStems(folder);
+  std::erase_if(files, [&](const DumpFile& f) { return IsUnfinished(f.name, unfinished); });
   std::sort(files.begin(), files.end(), [](const DumpFile& a, const DumpFile& b) {
     if (a.modified != b.modified) return a.modified < b.modified;
     return a.name < b.name;
