@@ -1,6 +1,7 @@
 #include "streams/FileStream.h"
 #include "streams/StreamArguments.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -83,6 +84,11 @@ FileStream::~FileStream() {
 void FileStream::Fail() {
   failed = true;
   DropTemporary(replacement);
+  if (committedEnd < 0) return;
+  // What a failed save appended to the file a completed one made would leave
+  // it neither of them: bytes still buffered must not reach it afterwards.
+  ::__fpurge(file);
+  if (::ftruncate(::fileno(file), committedEnd) == 0) (void)SyncToDisk(file);
 }
 
 void FileStream::Abandon() { Fail(); }
@@ -96,11 +102,15 @@ void FileStream::Commit() {
     throw exceptions::out_of_range();
   }
   saveRaised = false;
-  if (replacement.temporary.empty()) return;
+  if (replacement.temporary.empty()) {
+    if (committedEnd >= 0) committedEnd = std::ftell(file);
+    return;
+  }
   if (!PutInPlace(replacement)) {
     Fail();
     throw exceptions::out_of_range();
   }
+  committedEnd = std::ftell(file);
 }
 
 int32_t FileStream::Size() {

@@ -219,6 +219,32 @@ TEST(FileSave, AStreamGoneWithAnExceptionLeavesTheEarlierFile) {
   }
 }
 
+// A stream that one save has finished takes the next save on the file that
+// save made; a next save that fails leaves that file as the first save made it.
+TEST(FileSave, ASaveThatFailsAfterAnotherCompletedIntoTheStreamLeavesTheFirstSaveWhole) {
+  const Writer& first = Writers()[3];
+  const std::vector<uint8_t> firstBytes = SavedBytes(first);
+  for (const Writer& writer : Writers()) {
+    // A save that fits in the room left in the first file's last page does not fail.
+    if (firstBytes.size() + SavedBytes(writer).size() <= SmallDisk::kPage) continue;
+    SCOPED_TRACE(writer.name);
+    SmallDisk disk(256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+    const std::string path = disk.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    {
+      smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+      first.save(out);
+      ASSERT_EQ(FileBytes(path), firstBytes);
+      disk.LeaveFree(0);
+      EXPECT_THROW(writer.save(out), ex::out_of_range);
+      EXPECT_EQ(FileBytes(path), firstBytes);
+    }
+    EXPECT_EQ(FileBytes(path), firstBytes);
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
 // Two streams on one name at once: each finished stream replaces the file
 // whole, the last one to finish wins, and nothing is left beside it.
 TEST(FileSave, TwoSavesOfOneNameAtOnceLeaveTheLastWhole) {
