@@ -245,6 +245,35 @@ TEST(FileSave, ASaveThatFailsAfterAnotherCompletedIntoTheStreamLeavesTheFirstSav
   }
 }
 
+// A disk out of room for one more file while a second save of a name starts:
+// the save is refused at once and leaves nothing behind once the first ends.
+TEST(FileSave, ASaveRefusedForWantOfRoomBesideAnotherLeavesNothingBehind) {
+  struct Room {
+    const char* name;
+    size_t files;  // the disk's top folder, the file and the first save's temporary
+  };
+  const Room rooms[] = {
+      {"no room for the folder of concurrent saves", 3},
+      {"no room for a numbered temporary in it", 4},
+  };
+  const std::string first = "first version";
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.name);
+    SmallDisk disk(256 * 1024, room.files);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+    const std::string path = disk.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    {
+      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+      a->Write(first.data(), int32_t(first.size()));
+      EXPECT_THROW(Create_OFileStream(path.c_str()), ex::invalid_argument);
+      EXPECT_EQ(FileBytes(path), kOlder);
+    }
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
 // Two streams on one name at once: each finished stream replaces the file
 // whole, the last one to finish wins, and nothing is left beside it.
 TEST(FileSave, TwoSavesOfOneNameAtOnceLeaveTheLastWhole) {
