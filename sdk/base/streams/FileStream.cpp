@@ -21,6 +21,13 @@ int32_t ToStreamPosition(long position) {
   return static_cast<int32_t>(position);
 }
 
+// The size of a flushed file, however far back the position was moved: a
+// later failure never cuts what a commit made.
+long FileSize(std::FILE* file) {
+  struct stat info;
+  return ::fstat(::fileno(file), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
 // Opens a file the way the Windows C runtime would: a directory is not a file.
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (!path) return nullptr;
@@ -103,14 +110,14 @@ void FileStream::Commit() {
   }
   saveRaised = false;
   if (replacement.temporary.empty()) {
-    if (committedEnd >= 0) committedEnd = std::ftell(file);
+    if (committedEnd >= 0) committedEnd = FileSize(file);
     return;
   }
   if (!PutInPlace(replacement)) {
     Fail();
     throw exceptions::out_of_range();
   }
-  committedEnd = std::ftell(file);
+  committedEnd = FileSize(file);
 }
 
 int32_t FileStream::Size() {
