@@ -216,8 +216,8 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
         // The crowd folder went, or another save has made it but not yet
         // opened it to the folder's users.
         if (errno == ENOENT || errno == EACCES) break;
-        // A crowd folder this save made and cannot use (the disk is full)
-        // would stay until the next save; one in use is not empty.
+        // A crowd folder left empty because this save cannot use it (the
+        // disk is full) would stay until the next save; one in use is not empty.
         const int reason = errno;
         crowd = FolderHandle();
         (void)::unlinkat(folder, crowdName.c_str(), AT_REMOVEDIR);
