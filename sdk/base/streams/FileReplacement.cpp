@@ -107,12 +107,38 @@ Leftover ClearIfStale(int folder, const std::string& name) {
   return result;
 }
 
+// Whether nobody could change the crowd folder who could not already change the
+// folder of the file. Its owner can rename what it holds, so one another user
+// made first (in a sticky folder open to all, as /tmp is) could swap a new
+// version for a file of theirs just before it replaces the target.
+bool CrowdIsSafe(const struct stat& crowd, const struct stat& folder) {
+  if (!S_ISDIR(crowd.st_mode)) return false;
+  if (crowd.st_uid == ::geteuid()) return true;
+  // In a folder that is not sticky, whoever could make the crowd folder may
+  // rename the file itself; in a sticky one only its owner and root may.
+  const bool sticky = folder.st_mode & S_ISVTX;
+  if (sticky && crowd.st_uid != 0 && crowd.st_uid != folder.st_uid) return false;
+  const bool groupWider = (crowd.st_mode & S_IWGRP) && (!(folder.st_mode & S_IWGRP) || crowd.st_gid != folder.st_gid);
+  const bool othersWider = (crowd.st_mode & S_IWOTH) && !(folder.st_mode & S_IWOTH);
+  const bool openWithoutSticky = sticky && (crowd.st_mode & (S_IWGRP | S_IWOTH)) && !(crowd.st_mode & S_ISVTX);
+  return !groupWider && !othersWider && !openWithoutSticky;
+}
+
+bool CrowdIsSafe(int crowd, int folder) {
+  struct stat crowdInfo, folderInfo;
+  return ::fstat(crowd, &crowdInfo) == 0 && ::fstat(folder, &folderInfo) == 0 && CrowdIsSafe(crowdInfo, folderInfo);
+}
+
 // Empties the crowd folder of the name of every temporary no save holds, and
 // removes it once no save uses it. A crowd folder the caller may not list keeps
 // what it holds: no save needs it gone.
 void ClearCrowd(int folder, const std::string& crowdName) {
   const int fd = ::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
+  if (!CrowdIsSafe(fd, folder)) {
+    ::close(fd);
+    return;
+  }
   DIR* crowd = ::fdopendir(fd);
   if (!crowd) {
     ::close(fd);
@@ -174,6 +200,14 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
       if (errno == ENOENT || errno == EACCES) continue;
       return Claim::Failed;
     }
+    struct stat crowdInfo;
+    if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;
+    if (!CrowdIsSafe(crowdInfo, folderInfo)) {
+      // Not a folder to write in, and writing in place would truncate the
+      // file under the save that runs.
+      errno = EEXIST;
+      return Claim::Failed;
+    }
     for (int number = 1;; ++number) {
       temporary = std::to_string(number);
       const Claim claim = ClaimTemporary(crowd.Fd(), temporary, mode, fd);
@@ -182,6 +216,12 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
         // The crowd folder went, or another save has made it but not yet
         // opened it to the folder's users.
         if (errno == ENOENT || errno == EACCES) break;
+        // A crowd folder left empty because this save cannot use it (the
+        // disk is full) would stay until the next save; one in use is not empty.
+        const int reason = errno;
+        crowd = FolderHandle();
+        (void)::unlinkat(folder, crowdName.c_str(), AT_REMOVEDIR);
+        errno = reason;
         return claim;
       }
     }

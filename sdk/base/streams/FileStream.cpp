@@ -1,6 +1,7 @@
 #include "streams/FileStream.h"
 #include "streams/StreamArguments.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -18,6 +19,13 @@ namespace {
 int32_t ToStreamPosition(long position) {
   if (position < 0 || position > std::numeric_limits<int32_t>::max()) return -1;
   return static_cast<int32_t>(position);
+}
+
+// The size of a flushed file, however far back the position was moved: a
+// later failure never cuts what a commit made.
+long FileSize(std::FILE* file) {
+  struct stat info;
+  return ::fstat(::fileno(file), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
 // Opens a file the way the Windows C runtime would: a directory is not a file.
@@ -83,6 +91,11 @@ FileStream::~FileStream() {
 void FileStream::Fail() {
   failed = true;
   DropTemporary(replacement);
+  if (committedEnd < 0) return;
+  // What a failed save appended to the file a completed one made would leave
+  // it neither of them: bytes still buffered must not reach it afterwards.
+  ::__fpurge(file);
+  if (::ftruncate(::fileno(file), committedEnd) == 0) (void)SyncToDisk(file);
 }
 
 void FileStream::Abandon() { Fail(); }
@@ -96,11 +109,15 @@ void FileStream::Commit() {
     throw exceptions::out_of_range();
   }
   saveRaised = false;
-  if (replacement.temporary.empty()) return;
+  if (replacement.temporary.empty()) {
+    if (committedEnd >= 0) committedEnd = FileSize(file);
+    return;
+  }
   if (!PutInPlace(replacement)) {
     Fail();
     throw exceptions::out_of_range();
   }
+  committedEnd = FileSize(file);
 }
 
 int32_t FileStream::Size() {

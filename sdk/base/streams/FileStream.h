@@ -29,7 +29,9 @@ class FileStream final : public virtual OutputStream, public virtual InputStream
   // Puts every byte written so far on disk and, for a new version, moves it
   // over the file it replaces; later writes go to that file in place. Throws
   // out_of_range when a byte did not reach the disk: the new version is then
-  // dropped and the earlier file stays as it was.
+  // dropped and the earlier file stays as it was. A file this stream has
+  // replaced is cut back, when a later save into it fails, to where the last
+  // commit left it.
   void Commit();
   // Drops a save that went wrong part way: its new version never replaces the
   // earlier file, and later writes and commits fail.
@@ -56,6 +58,9 @@ class FileStream final : public virtual OutputStream, public virtual InputStream
   bool failed = false;
   bool saveRaised = false;
   int64_t written = 0;
+  // Where the file this stream replaced ended at the last commit; -1 until it
+  // has replaced one.
+  long committedEnd = -1;
   int exceptionsWhenMade;
 };
 

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -215,6 +216,61 @@ TEST(FileSave, AStreamGoneWithAnExceptionLeavesTheEarlierFile) {
     EXPECT_TRUE(thrown);
     EXPECT_EQ(FileBytes(path), kOlder);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
+// A stream that one save has finished takes the next save on the file that
+// save made; a next save that fails leaves that file as the first save made it.
+TEST(FileSave, ASaveThatFailsAfterAnotherCompletedIntoTheStreamLeavesTheFirstSaveWhole) {
+  const Writer& first = Writers()[3];
+  const std::vector<uint8_t> firstBytes = SavedBytes(first);
+  for (const Writer& writer : Writers()) {
+    // A save that fits in the room left in the first file's last page does not fail.
+    if (firstBytes.size() + SavedBytes(writer).size() <= SmallDisk::kPage) continue;
+    SCOPED_TRACE(writer.name);
+    SmallDisk disk(256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+    const std::string path = disk.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    {
+      smart_ptr<OutputStream> out = Create_OFileStream(path.c_str());
+      first.save(out);
+      ASSERT_EQ(FileBytes(path), firstBytes);
+      disk.LeaveFree(0);
+      EXPECT_THROW(writer.save(out), ex::out_of_range);
+      EXPECT_EQ(FileBytes(path), firstBytes);
+    }
+    EXPECT_EQ(FileBytes(path), firstBytes);
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
+  }
+}
+
+// A disk out of room for one more file while a second save of a name starts:
+// the save is refused at once and leaves nothing behind once the first ends.
+TEST(FileSave, ASaveRefusedForWantOfRoomBesideAnotherLeavesNothingBehind) {
+  struct Room {
+    const char* name;
+    size_t files;  // the disk's top folder, the file and the first save's temporary
+  };
+  const Room rooms[] = {
+      {"no room for the folder of concurrent saves", 3},
+      {"no room for a numbered temporary in it", 4},
+  };
+  const std::string first = "first version";
+  for (const Room& room : rooms) {
+    SCOPED_TRACE(room.name);
+    SmallDisk disk(256 * 1024, room.files);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+    const std::string path = disk.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    {
+      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+      a->Write(first.data(), int32_t(first.size()));
+      EXPECT_THROW(Create_OFileStream(path.c_str()), ex::invalid_argument);
+      EXPECT_EQ(FileBytes(path), kOlder);
+    }
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
   }
 }
 
@@ -657,6 +713,70 @@ TEST(FileSave, PermissionsDecideBetweenRefusingReplacingAndWritingInPlace) {
     EXPECT_EQ(after.st_mode & 07777, c.fileMode);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
     ::chmod(folder.Path("").c_str(), 0777);
+  }
+}
+
+
+// The folder for saves of a name that run at once sits beside the file, so in
+// a folder open to all (as /tmp is) another user may make it first. A save
+// never writes into, nor renames from, a folder another user could change, nor
+// follows a link put there in its stead.
+TEST(FileSave, ASaveNeverUsesAFolderForConcurrentSavesThatAnotherUserPlanted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // Each makes `crowd` as another user would; true when made.
+  const auto folderWithMode = [](mode_t mode) {
+    return [mode](const std::string& crowd, const std::string&) {
+      return ::mkdir(crowd.c_str(), 0700) == 0 && ::chmod(crowd.c_str(), mode) == 0;
+    };
+  };
+  struct Plant {
+    const char* name;
+    std::function<bool(const std::string& crowd, const std::string& elsewhere)> make;
+  };
+  const Plant plants[] = {
+      {"a folder open to all", folderWithMode(0777)},
+      {"a folder open to all but sticky", folderWithMode(01777)},
+      {"a folder only its owner may change", folderWithMode(0755)},
+      {"a link to a folder of its owner",
+       [](const std::string& crowd, const std::string& elsewhere) {
+         return ::symlink(elsewhere.c_str(), crowd.c_str()) == 0;
+       }},
+      {"a file",
+       [](const std::string& crowd, const std::string&) {
+         const int fd = ::open(crowd.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+         return fd >= 0 && ::close(fd) == 0;
+       }},
+  };
+  for (const Plant& plant : plants) {
+    SCOPED_TRACE(plant.name);
+    SmallDisk folder(256 * 1024);
+    SmallDisk elsewhere(256 * 1024);
+    ASSERT_EQ(::chmod(folder.Path("").c_str(), 01777), 0);
+    ASSERT_EQ(::chown(elsewhere.Path("").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(elsewhere.Path("").c_str(), 0755), 0);
+    const std::string path = folder.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    const std::string crowd = folder.Path(".saved.bin.vela-more");
+    ASSERT_EQ(AsNobody([&] { return plant.make(crowd, elsewhere.Path("")) ? 0 : 1; }), 0);
+    const std::string first = "first version", second = "second";
+    {
+      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+      a->Write(first.data(), int32_t(first.size()));
+      try {
+        smart_ptr<OutputStream> b = Create_OFileStream(path.c_str());
+        b->Write(second.data(), int32_t(second.size()));
+        b->Flush();
+        struct stat planted;
+        if (::lstat(crowd.c_str(), &planted) == 0 && S_ISDIR(planted.st_mode)) {
+          EXPECT_EQ(std::distance(std::filesystem::directory_iterator(crowd), {}), 0) << "a save wrote into it";
+        }
+        EXPECT_TRUE(elsewhere.Names().empty()) << "a save followed the link";
+      } catch (const ex::invalid_argument&) {
+        // Refusing the second save is a reason of the folder, not a lost file.
+      }
+    }
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    EXPECT_TRUE(elsewhere.Names().empty()) << "a save followed the link";
   }
 }
 

@@ -20,11 +20,14 @@ class SmallDisk {
  public:
   static constexpr size_t kPage = 4096;
 
-  explicit SmallDisk(size_t bytes) {
+  // `files`, when not 0, is how many files and folders the disk holds, its
+  // own top folder counted.
+  explicit SmallDisk(size_t bytes, size_t files = 0) {
     std::string pattern = (std::filesystem::temp_directory_path() / "vela_disk_XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return;
     folder_ = pattern;
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    if (files) options += ",nr_inodes=" + std::to_string(files);
     mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   ~SmallDisk() {
