@@ -1,6 +1,7 @@
 #include "DXF_model.h"
 
 #include "DXF_blocks.h"
+#include "DXF_lettercase.h"
 #include "DXF_merge.h"
 #include "DXF_read.h"
 
@@ -14,7 +15,7 @@ Entity_List::~Entity_List() { --DXF_Counters::lists; }
 
 void Entity_List::Add(std::unique_ptr<DXF_Entity> entity) {
   if (blocksIndexed_) {
-    if (auto* block = dynamic_cast<Block_*>(entity.get())) blocks_.emplace(block->Name(), block);
+    if (auto* block = dynamic_cast<Block_*>(entity.get())) IndexBlock(block);
   }
   entities_.push_back(std::move(entity));
   stamp_ = NextStamp();
@@ -26,19 +27,31 @@ std::unique_ptr<DXF_Entity> Entity_List::TakeLast() {
   entities_.pop_back();
   stamp_ = NextStamp();
   blocks_.clear();
+  foldedBlocks_.clear();
   blocksIndexed_ = false;
   return entity;
+}
+
+void Entity_List::IndexBlock(Block_* block) const {
+  blocks_.emplace(block->Name(), block);
+  foldedBlocks_.emplace(CaseFolded(block->Name()), block);
 }
 
 Block_* Entity_List::FindBlock(std::string_view name) const {
   if (!blocksIndexed_) {
     for (const auto& e : entities_) {
-      if (auto* block = dynamic_cast<Block_*>(e.get())) blocks_.emplace(block->Name(), block);
+      if (auto* block = dynamic_cast<Block_*>(e.get())) IndexBlock(block);
     }
     blocksIndexed_ = true;
   }
   auto it = blocks_.find(name);
   return it == blocks_.end() ? nullptr : it->second;
+}
+
+Block_* Entity_List::FindInsertedBlock(std::string_view name) const {
+  if (Block_* exact = FindBlock(name)) return exact;
+  const auto it = foldedBlocks_.find(CaseFolded(name));
+  return it == foldedBlocks_.end() ? nullptr : it->second;
 }
 
 void Entity_List::DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
