@@ -246,8 +246,18 @@ void DXF_Object::AdoptLayers(std::vector<std::unique_ptr<DXF_Layer>> layers) {
 void DXF_Object::Merge(DXF_Object& other) {
   Entity_List* blocks = LayerByName("0")->ListByName("Block_");
   MergedBlocks merged(*blocks, other);
+  // Other readers take layer names that differ only in case for one layer, the first one
+  // listed, so such a layer joins this drawing's as one of the very same name does: two
+  // table entries of one name would leave that layer's colour to whichever a reader keeps.
+  std::unordered_map<std::string, DXF_Layer*> folded;
+  for (const auto& layer : layers_) folded.emplace(CaseFolded(layer->Name()), layer.get());
   for (const auto& sourceLayer : other.layers_) {
-    DXF_Layer* target = LayerByName(sourceLayer->Name());
+    const auto sameName = layerIndex_.find(sourceLayer->Name());
+    const auto sameKey = folded.find(CaseFolded(sourceLayer->Name()));
+    DXF_Layer* target = sameName == layerIndex_.end() && sameKey != folded.end()
+                            ? sameKey->second
+                            : LayerByName(sourceLayer->Name());
+    folded.emplace(CaseFolded(target->Name()), target);
     for (int i = 0; i < sourceLayer->ListCount(); ++i) {
       Entity_List* source = sourceLayer->List(static_cast<size_t>(i));
       Entity_List* destination = target->ListByName(source->Name());
