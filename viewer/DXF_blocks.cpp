@@ -183,7 +183,7 @@ bool Insert_::MovePoint(const Point3D& oldPoint, const Point3D& newPoint) {
 
 Block_* Insert_::GetBlock() const {
   if (block_) return block_;
-  Block_* found = blockList_ ? blockList_->FindBlock(blockName_) : nullptr;
+  Block_* found = blockList_ ? blockList_->FindInsertedBlock(blockName_) : nullptr;
   if (!found) throw std::runtime_error("Block reference " + blockName_ + " not found");
   block_ = found;
   return block_;
@@ -191,7 +191,7 @@ Block_* Insert_::GetBlock() const {
 
 Block_* Insert_::FoundBlock() const {
   if (block_ || blockName_.empty()) return block_;
-  return blockList_ ? blockList_->FindBlock(blockName_) : nullptr;
+  return blockList_ ? blockList_->FindInsertedBlock(blockName_) : nullptr;
 }
 
 void Insert_::FollowBlock(Block_& block, Entity_List* list) {

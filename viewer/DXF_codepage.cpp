@@ -135,11 +135,13 @@ std::string DxfCodePage::Decode(std::string_view bytes) const {
   return out;
 }
 
-std::string DxfCodePage::Encode(std::string_view utf8) const {
+std::string DxfCodePage::Encode(std::string_view utf8) const { return Encode(utf8, utf8.size()); }
+
+std::string DxfCodePage::Encode(std::string_view utf8, size_t end) const {
   std::string out;
-  out.reserve(utf8.size());
+  out.reserve(end);
   size_t i = 0;
-  while (i < utf8.size()) {
+  while (i < end) {
     char32_t c = 0;
     const size_t length = DecodeUtf8(utf8, i, c);
     if (length == 0) {
@@ -187,8 +189,8 @@ bool DxfEncodingBuf::Drain(bool all) {
   size_t keep = 0;
   if (!all) {
     // The lead byte of a sequence the buffer holds only part of, or a backslash that may start
-    // a "\U+XXXX", stays for the next round.
-    for (size_t back = 1; back <= std::min<size_t>(6, held.size()); ++back) {
+    // a "\U+XXXX" or a pair of them (a surrogate pair, 14 bytes), stays for the next round.
+    for (size_t back = 1; back <= std::min<size_t>(13, held.size()); ++back) {
       const auto b = static_cast<unsigned char>(held[held.size() - back]);
       if (b == '\\' || b >= 0xC0) keep = back;
     }
@@ -199,7 +201,9 @@ bool DxfEncodingBuf::Drain(bool all) {
     ok = target_.sputn(ready.data(), static_cast<std::streamsize>(ready.size())) ==
          static_cast<std::streamsize>(ready.size());
   } else {
-    const std::string bytes = codePage_.Encode(ready);
+    // A backslash before the cut is read with what follows it beyond: the second half of a
+    // pair of forms that waits for the next round still makes the first a character.
+    const std::string bytes = codePage_.Encode(held, ready.size());
     ok = target_.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size())) ==
          static_cast<std::streamsize>(bytes.size());
   }

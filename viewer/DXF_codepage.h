@@ -55,6 +55,8 @@ class DxfCodePage {
   // a form is written "\U+005C". A control character marked by MarkControlCharacters is
   // written "\U+XXXX"; any other byte that is not well-formed UTF-8 is written '?'.
   std::string Encode(std::string_view utf8) const;
+  // The characters before end (a character's boundary), each read with what follows it.
+  std::string Encode(std::string_view utf8, size_t end) const;
 
  private:
   explicit DxfCodePage(const codepage::SingleByteCodePage* page) : page_(page) {}

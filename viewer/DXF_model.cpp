@@ -1,6 +1,7 @@
 #include "DXF_model.h"
 
 #include "DXF_blocks.h"
+#include "DXF_lettercase.h"
 #include "DXF_merge.h"
 #include "DXF_read.h"
 
@@ -14,7 +15,7 @@ Entity_List::~Entity_List() { --DXF_Counters::lists; }
 
 void Entity_List::Add(std::unique_ptr<DXF_Entity> entity) {
   if (blocksIndexed_) {
-    if (auto* block = dynamic_cast<Block_*>(entity.get())) blocks_.emplace(block->Name(), block);
+    if (auto* block = dynamic_cast<Block_*>(entity.get())) IndexBlock(block);
   }
   entities_.push_back(std::move(entity));
   stamp_ = NextStamp();
@@ -26,19 +27,31 @@ std::unique_ptr<DXF_Entity> Entity_List::TakeLast() {
   entities_.pop_back();
   stamp_ = NextStamp();
   blocks_.clear();
+  foldedBlocks_.clear();
   blocksIndexed_ = false;
   return entity;
+}
+
+void Entity_List::IndexBlock(Block_* block) const {
+  blocks_.emplace(block->Name(), block);
+  foldedBlocks_.emplace(CaseFolded(block->Name()), block);
 }
 
 Block_* Entity_List::FindBlock(std::string_view name) const {
   if (!blocksIndexed_) {
     for (const auto& e : entities_) {
-      if (auto* block = dynamic_cast<Block_*>(e.get())) blocks_.emplace(block->Name(), block);
+      if (auto* block = dynamic_cast<Block_*>(e.get())) IndexBlock(block);
     }
     blocksIndexed_ = true;
   }
   auto it = blocks_.find(name);
   return it == blocks_.end() ? nullptr : it->second;
+}
+
+Block_* Entity_List::FindInsertedBlock(std::string_view name) const {
+  if (Block_* exact = FindBlock(name)) return exact;
+  const auto it = foldedBlocks_.find(CaseFolded(name));
+  return it == foldedBlocks_.end() ? nullptr : it->second;
 }
 
 void Entity_List::DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
@@ -233,8 +246,18 @@ void DXF_Object::AdoptLayers(std::vector<std::unique_ptr<DXF_Layer>> layers) {
 void DXF_Object::Merge(DXF_Object& other) {
   Entity_List* blocks = LayerByName("0")->ListByName("Block_");
   MergedBlocks merged(*blocks, other);
+  // Other readers take layer names that differ only in case for one layer, the first one
+  // listed, so such a layer joins this drawing's as one of the very same name does: two
+  // table entries of one name would leave that layer's colour to whichever a reader keeps.
+  std::unordered_map<std::string, DXF_Layer*> folded;
+  for (const auto& layer : layers_) folded.emplace(CaseFolded(layer->Name()), layer.get());
   for (const auto& sourceLayer : other.layers_) {
-    DXF_Layer* target = LayerByName(sourceLayer->Name());
+    const auto sameName = layerIndex_.find(sourceLayer->Name());
+    const auto sameKey = folded.find(CaseFolded(sourceLayer->Name()));
+    DXF_Layer* target = sameName == layerIndex_.end() && sameKey != folded.end()
+                            ? sameKey->second
+                            : LayerByName(sourceLayer->Name());
+    folded.emplace(CaseFolded(target->Name()), target);
     for (int i = 0; i < sourceLayer->ListCount(); ++i) {
       Entity_List* source = sourceLayer->List(static_cast<size_t>(i));
       Entity_List* destination = target->ListByName(source->Name());

@@ -80,6 +80,9 @@ class Entity_List {
   // The first Block_ of that name (exact), or none. Kept in an index so that inserts find
   // their blocks in constant time.
   Block_* FindBlock(std::string_view name) const;
+  // The block an insert of that name draws: the one of that exact name, else the first whose
+  // name differs only in the case of its letters (any script's), as other readers find it.
+  Block_* FindInsertedBlock(std::string_view name) const;
 
  private:
   std::string name_;
@@ -87,7 +90,9 @@ class Entity_List {
   DXF_Layer* savedOwner_ = nullptr;
   std::vector<std::unique_ptr<DXF_Entity>> entities_;
   mutable std::unordered_map<std::string, Block_*, NameHash, std::equal_to<>> blocks_;
+  mutable std::unordered_map<std::string, Block_*, NameHash, std::equal_to<>> foldedBlocks_;
   mutable bool blocksIndexed_ = false;
+  void IndexBlock(Block_* block) const;
   static Stamp NextStamp() { return ++lastStamp_; }
   Stamp stamp_;
   static inline Stamp lastStamp_ = 0;

@@ -40,7 +40,9 @@ bool MayWrite(QWidget* parent, const FileDialogRequest& request, const std::stri
     ShowMessage(name + " is a folder, not a file", parent);
     return false;
   }
-  if (!std::filesystem::exists(name, error)) return true;
+  // A link whose file is gone still holds the name, and writing through it makes a file
+  // elsewhere: it is asked about as a file there is.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
   const std::string title = request.title.empty() ? std::string(kSaveDialogTitle) : request.title;
   return Dialogs().MessageBox(parent, title, ReplaceQuestion(name), MsgType::Warning, MsgButtons::YesNo) ==
          MsgResult::Yes;

@@ -55,9 +55,10 @@ using SaveNameRule = std::function<std::string(const FileDialogResult& chosen)>;
 
 // A program's save dialog: runs until the user cancels or chooses a name that may be
 // written, and gives that name as the rule made it. What is checked is the name written,
-// not the name typed: an existing file of that name is replaced only when the user answers
-// Yes to "<name> already exists. Do you want to replace it?", and a folder of that name is
-// refused; both go back to the dialog with the name as it was typed.
+// not the name typed: an existing file of that name (or a link, even one whose file is gone)
+// is replaced only when the user answers Yes to "<name> already exists. Do you want to
+// replace it?", and a folder of that name is refused; both go back to the dialog with the
+// name as it was typed.
 std::optional<FileDialogResult> ChooseSaveFile(QWidget* parent, FileDialogRequest request, const SaveNameRule& rule);
 
 // The title of plain message boxes: the application's name.

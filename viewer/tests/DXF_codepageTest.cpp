@@ -131,6 +131,26 @@ TEST(DxfEncodingBuf, EncodesTextWrittenInPiecesOfAnySize) {
   }
 }
 
+// What the encoder makes of a backslash depends on what follows it, up to the 14 bytes of a
+// surrogate pair's two forms: whatever stands at the buffer's end is encoded as in the whole.
+TEST(DxfEncodingBuf, EncodesWhatStandsAtTheBuffersEndAsInTheWhole) {
+  const DxfCodePage page = Named("ANSI_1251");
+  for (const std::string tail : {std::string("\\U+D83D\\U+DE00"), std::string("\\U+0041"), std::string("😀"),
+                                 MarkControlCharacters("\n"), std::string("\\")}) {
+    for (size_t before = 16384 - 20; before <= 16384 + 2; ++before) {
+      const std::string text = std::string(before, 'x') + tail + "!";
+      std::ostringstream target;
+      {
+        DxfEncodingBuf buffer(*target.rdbuf(), page);
+        std::ostream out(&buffer);
+        out << text;
+        out.flush();
+      }
+      ASSERT_TRUE(target.str() == page.Encode(text)) << "after " << before << " bytes: " << page.Encode(tail);
+    }
+  }
+}
+
 TEST(DxfEncodingBuf, AFailingTargetFailsTheStream) {
   struct Refusing : std::streambuf {
     int_type overflow(int_type) override { return traits_type::eof(); }

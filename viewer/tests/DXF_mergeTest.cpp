@@ -349,5 +349,49 @@ TEST(MergedLayoutBlocks, ContentsJoinTheFirstDrawingsLayoutBlock) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"Line_", "Circle_"}));
 }
 
+
+// A drawing whose lines lie on these layers, one line each, in a UTF-8 drawing.
+std::unique_ptr<test::ReadResult> LinesOnLayers(std::initializer_list<std::string_view> layers) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (std::string_view layer : layers) {
+    text += "0\nLINE\n8\n" + std::string(layer) + "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+  }
+  return test::ReadDxfText(text + "0\nENDSEC\n0\nEOF\n");
+}
+
+// Layers whose names differ only in case are one layer to other readers: a loaded drawing's
+// layer joins the first drawing's, as one of the very same name does, unless the first
+// drawing has one of the very same name too.
+TEST(MergedLayers, ALayerJoinsTheFirstDrawingsLayerThatDiffersOnlyInCase) {
+  struct Case {
+    std::initializer_list<std::string_view> first;
+    std::string_view second;
+    std::string_view joined;
+  };
+  const Case cases[] = {
+      {{"Walls"}, "WALLS", "Walls"},
+      {{"Стены"}, "СТЕНЫ", "Стены"},
+      {{"ΤΟΙΧΟΣ"}, "τοιχος", "ΤΟΙΧΟΣ"},
+      {{"Walls", "WALLS"}, "WALLS", "WALLS"},
+      {{"Walls", "WALLS"}, "walls", "Walls"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.second));
+    const auto first = LinesOnLayers(c.first);
+    const auto second = LinesOnLayers({c.second});
+    first->drawing->Merge(*second->drawing);
+    std::vector<std::string> names;
+    DXF_Layer* joined = nullptr;
+    for (int i = 0; i < first->drawing->LayerCount(); ++i) {
+      DXF_Layer* layer = first->drawing->Layer(static_cast<size_t>(i));
+      if (layer->Name() != "0") names.push_back(layer->Name());  // where a merge keeps blocks
+      if (layer->Name() == c.joined) joined = layer;
+    }
+    EXPECT_EQ(names, std::vector<std::string>(c.first.begin(), c.first.end()));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->ListByName("Line_")->Count(), 2u);
+  }
+}
+
 }  // namespace
 }  // namespace pv::viewer

@@ -375,6 +375,47 @@ TEST(DXF_Reader, BlocksMayInsertLaterBlocksAndThemselves) {
   EXPECT_EQ(c.Commands().back().ToString(), "LineTo 111,0");
 }
 
+// Other readers find an insert's block whatever the case of its letters, in every script;
+// an exact name still goes first, so a block that differs only in case stays apart.
+TEST(DXF_Reader, AnInsertFindsItsBlockWhateverTheCaseOfItsName) {
+  struct Case {
+    std::string_view acadVer, codePage, block, insert, found;
+  };
+  const Case cases[] = {
+      {"AC1009", "ANSI_1252", "Door", "DOOR", "Door"},
+      {"AC1009", "ANSI_1251", "\xC4\xE2\xE5\xF0\xFC", "\xC4\xC2\xC5\xD0\xDC", "Дверь"},  // Дверь, ДВЕРЬ
+      {"AC1009", "ANSI_1253", "\xD0\xFC\xF1\xF4\xE1", "\xD0\xBC\xD1\xD4\xC1", "Πόρτα"},  // Πόρτα, ΠΌΡΤΑ
+      {"AC1021", "", "Дверь", "дверь", "Дверь"},
+      {"AC1021", "", "ΟΔΟΣ", "οδος", "ΟΔΟΣ"},  // a final sigma
+      {"AC1021", "", "Ǆa", "ǆA", "Ǆa"},      // a letter of three cases
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.insert));
+    DxfText t;
+    t.Section("HEADER").P(9, "$ACADVER").P(1, c.acadVer);
+    if (!c.codePage.empty()) t.P(9, "$DWGCODEPAGE").P(3, c.codePage);
+    t.EndSec().Section("BLOCKS");
+    t.P(0, "BLOCK").P(8, "0").P(2, c.block).P(10, "0").P(20, "0").Line("0", 0, 0, 1, 0).P(0, "ENDBLK");
+    // Two blocks whose names differ only in case: each insert finds the one it names exactly.
+    t.P(0, "BLOCK").P(8, "0").P(2, "OTHER").P(10, "0").P(20, "0").Line("0", 0, 0, 0, 5).P(0, "ENDBLK");
+    t.P(0, "BLOCK").P(8, "0").P(2, "Other").P(10, "0").P(20, "0").Line("0", 0, 0, 0, 7).P(0, "ENDBLK").EndSec();
+    t.Section("ENTITIES").P(0, "INSERT").P(8, "0").P(2, c.insert).P(10, "100").P(20, "0");
+    t.P(0, "INSERT").P(8, "0").P(2, "Other").P(10, "0").P(20, "0");
+    t.P(0, "INSERT").P(8, "0").P(2, "OTHER").P(10, "0").P(20, "0").EndSec().Eof();
+    const auto r = ReadDxfText(t.Text());
+    EXPECT_EQ(r->prompts.warnings, Strings{});
+    ASSERT_EQ(r->Count("0", "Insert_"), 3u);
+    auto* insert = r->Entity<Insert_>("0", "Insert_", 0);
+    ASSERT_NE(insert->FoundBlock(), nullptr);
+    EXPECT_EQ(insert->FoundBlock()->Name(), c.found);
+    canvas::RecordingCanvas drawn;
+    insert->Draw(drawn, nullptr, UnitMap, nullptr);
+    EXPECT_EQ(drawn.Commands().back().ToString(), "LineTo 101,0");
+    EXPECT_EQ(r->Entity<Insert_>("0", "Insert_", 1)->FoundBlock()->Name(), "Other");
+    EXPECT_EQ(r->Entity<Insert_>("0", "Insert_", 2)->FoundBlock()->Name(), "OTHER");
+  }
+}
+
 TEST(DXF_Reader, UndefinedBlocksCancelAndOtherEntityErrors) {
   DxfText e;
   e.P(0, "INSERT").P(8, "A").P(2, "NOWHERE");

@@ -537,7 +537,7 @@ TEST_F(MainFormTest, SavingOverAReadOnlyDrawingIsRefusedAndKeepsIt) {
 // "Save Data" and "Convert to TGD" add their extension to the name chosen: what is checked
 // before a file is replaced is the name then written. A file there is replaced only on Yes;
 // No, or a folder of that name, writes nothing and goes back to the dialog with the name typed.
-enum class There { Nothing, File, Folder };
+enum class There { Nothing, File, Folder, DanglingLink };
 
 struct ReplaceCase {
   const char* name;
@@ -564,6 +564,9 @@ TEST_P(ReplacingAFile, IsAskedAboutTheNameWritten) {
     std::filesystem::create_directory(written);
     std::ofstream(written / "inside.dxf", std::ios::binary) << old;
   }
+  // A link whose file is gone still takes the name: writing through it makes a file elsewhere.
+  const auto linked = scratch.path() / "gone.dxf";
+  if (c.there == There::DanglingLink) std::filesystem::create_symlink(linked, written);
   const size_t boxes = dialogs.shown.size();
   dialogs.answers.push_back(c.answer);
   dialogs.saveAnswers.push_back(FileDialogResult{(folder / c.typed).string(), 1});
@@ -574,7 +577,8 @@ TEST_P(ReplacingAFile, IsAskedAboutTheNameWritten) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
   EXPECT_EQ(names, std::set<std::string>{c.written}) << "nothing but the name written";
-  const bool replaced = c.there == There::Nothing || (c.there == There::File && c.answer == forms::MsgResult::Yes);
+  const bool replaced = c.there == There::Nothing ||
+                        ((c.there == There::File || c.there == There::DanglingLink) && c.answer == forms::MsgResult::Yes);
   switch (c.there) {
     case There::Nothing:
       EXPECT_TRUE(shown.empty()) << shown.front();
@@ -587,6 +591,11 @@ TEST_P(ReplacingAFile, IsAskedAboutTheNameWritten) {
     case There::Folder:
       EXPECT_EQ(shown, std::vector<std::string>{written.string() + " is a folder, not a file"});
       EXPECT_EQ(Bytes(written / "inside.dxf"), old);
+      break;
+    case There::DanglingLink:
+      ASSERT_EQ(shown, std::vector<std::string>{std::string(c.written) + " already exists.\nDo you want to replace it?"});
+      EXPECT_TRUE(std::filesystem::is_symlink(written));
+      EXPECT_EQ(std::filesystem::exists(linked), replaced);
       break;
   }
   if (replaced) {
@@ -609,13 +618,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   MsgResult::No},
                       ReplaceCase{"SaveOntoAFolder", false, "папка", "папка.dxf", There::Folder, MsgResult::Yes},
                       ReplaceCase{"SaveWhereNothingIs", false, "новый", "новый.dxf", There::Nothing, MsgResult::No},
+                      ReplaceCase{"SaveOntoADanglingLinkNo", false, "старый", "старый.dxf", There::DanglingLink,
+                                  MsgResult::No},
+                      ReplaceCase{"SaveOntoADanglingLinkYes", false, "старый", "старый.dxf", There::DanglingLink,
+                                  MsgResult::Yes},
                       ReplaceCase{"ConvertTypedWithoutExtensionNo", true, "старый", "старый.tgd", There::File, MsgResult::No},
                       ReplaceCase{"ConvertTypedWithoutExtensionYes", true, "старый", "старый.tgd", There::File, MsgResult::Yes},
                       ReplaceCase{"ConvertTypedInCapitalsNo", true, "ПЛАН.TGD", "ПЛАН.TGD", There::File, MsgResult::No},
                       ReplaceCase{"ConvertTypedWithAnotherExtensionNo", true, "заметки.v2", "заметки.v2", There::File,
                                   MsgResult::No},
                       ReplaceCase{"ConvertOntoAFolder", true, "папка", "папка.tgd", There::Folder, MsgResult::Yes},
-                      ReplaceCase{"ConvertWhereNothingIs", true, "новый", "новый.tgd", There::Nothing, MsgResult::No}));
+                      ReplaceCase{"ConvertWhereNothingIs", true, "новый", "новый.tgd", There::Nothing, MsgResult::No},
+                      ReplaceCase{"ConvertOntoADanglingLinkNo", true, "старый", "старый.tgd", There::DanglingLink,
+                                  MsgResult::No}));
 
 TEST_F(MainFormTest, TheTrackingTimerIsStoppedBeforeAnErrorBoxShows) {
   Load(scratch.Write("plan.dxf", kPlan));
