@@ -14,16 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "$*" >&2; exit 1; }
-# The bound only stops a program that never gets there.
-wait_for() {
-  i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ $i -gt 3000 ] && fail "never came: $2"
-    sleep 0.1
-  done
-}
-alive() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+. "$(dirname "$0")/wait_for.sh"
 
 mkdir "$dir/install" "$dir/dumps" "$dir/bin" "$dir/run"
 chmod 700 "$dir/run"

@@ -21,17 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "[$way] $*" >&2; exit 1; }
-# Waits for a condition, polling; the bound only stops a program that never gets there.
-wait_for() {
-  i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ $i -gt 3000 ] && fail "never came: $2"
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/wait_for.sh"
 calls() { [ -f "$dir/bin/exp.log" ] && wc -l < "$dir/bin/exp.log" || echo 0; }
-alive() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 
 mkdir "$dir/install" "$dir/dumps" "$dir/bin" "$dir/run"
 chmod 700 "$dir/run"
