@@ -155,11 +155,10 @@ void TAlarmList::Load() {
 
 bool TAlarmList::Save(std::string* error) const {
   pv::ini::IniFile ini(fileName_);
-  std::string why = UncountedEntries(ini);
-  if (!why.empty()) why = texts::kNoAlarmCount + why;
-  for (const TAlarm& alarm : entries_) {
-    if (why.empty()) why = WhyNotHeld(ini, texts::kEntryNameField, alarm.Message);
-  }
+  std::string why;
+  if (const std::string uncounted = UncountedEntries(ini); !uncounted.empty()) why = texts::kNoAlarmCount + uncounted;
+  for (auto alarm = entries_.begin(); why.empty() && alarm != entries_.end(); ++alarm)
+    why = WhyNotHeld(ini, texts::kEntryNameField, alarm->Message);
   if (!why.empty()) {
     if (error) *error = why;
     return false;

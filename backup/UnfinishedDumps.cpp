@@ -17,6 +17,12 @@ namespace {
 
 constexpr std::string_view kMarkerSuffix = ".unfinished";
 
+// "<stem>" of "<stem>.DMP" (or any other extension).
+std::string_view StemOf(std::string_view dumpName) {
+  const std::size_t dot = dumpName.rfind('.');
+  return dot == std::string_view::npos ? dumpName : dumpName.substr(0, dot);
+}
+
 std::string HostName() {
   char name[256] = "";
   if (::gethostname(name, sizeof name - 1) != 0) return {};
@@ -140,9 +146,7 @@ bool Abandoned(const Marker& m, const std::string& host, const std::string& boot
 }  // namespace
 
 std::string UnfinishedMarkerName(std::string_view dumpName) {
-  const std::size_t dot = dumpName.rfind('.');
-  const std::string_view stem = dot == std::string_view::npos ? dumpName : dumpName.substr(0, dot);
-  return "." + std::string(stem) + std::string(kMarkerSuffix);
+  return "." + std::string(StemOf(dumpName)) + std::string(kMarkerSuffix);
 }
 
 std::string_view MarkedStem(std::string_view name) {
@@ -164,9 +168,7 @@ std::vector<std::string> UnfinishedStems(const fs::path& folder) {
 }
 
 bool IsUnfinished(std::string_view dumpName, const std::vector<std::string>& unfinishedStems) {
-  const std::size_t dot = dumpName.rfind('.');
-  const std::string_view stem = dot == std::string_view::npos ? dumpName : dumpName.substr(0, dot);
-  return std::find(unfinishedStems.begin(), unfinishedStems.end(), stem) != unfinishedStems.end();
+  return std::find(unfinishedStems.begin(), unfinishedStems.end(), StemOf(dumpName)) != unfinishedStems.end();
 }
 
 bool MarkUnfinished(const fs::path& folder, const std::string& stamp, std::string* error) {
@@ -232,7 +234,7 @@ AbandonedDumps RemoveAbandoned(const fs::path& folder) {
   const std::string host = HostName();
   const std::string boot = pv::process::BootId();
   for (const std::string& stem : UnfinishedStems(folder)) {
-    const fs::path marker = folder / UnfinishedMarkerName(stem + ".DMP");
+    const fs::path marker = MarkerOf(folder, stem);
     const std::optional<Marker> m = ReadMarker(marker);
     if (!m || !Abandoned(*m, host, boot)) continue;
     bool gone = true;

@@ -232,12 +232,14 @@ std::string MarkControlCharacters(std::string_view utf8) {
   return out;
 }
 
-void WriteDxfValue(std::ostream& out, std::string_view utf8) {
+void WriteDxfPair(std::ostream& out, int code, std::string_view utf8) {
+  out << code << "\r\n";
   if (HoldsControlCharacter(utf8)) {
     out << MarkControlCharacters(utf8);
   } else {
     out << utf8;
   }
+  out << "\r\n";
 }
 
 void KeepCharacters(std::string& utf8, size_t maxCharacters) {

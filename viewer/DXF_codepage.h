@@ -74,8 +74,8 @@ class DxfCodePage {
 // UTF-8 never holds, so the encoder tells them from the stream's own line ends.
 bool HoldsControlCharacter(std::string_view utf8);
 std::string MarkControlCharacters(std::string_view utf8);
-// One value of a pair into the writer's stream, marked where it needs to be.
-void WriteDxfValue(std::ostream& out, std::string_view utf8);
+// One group code and its value into the writer's stream, the value marked where it needs to be.
+void WriteDxfPair(std::ostream& out, int code, std::string_view utf8);
 
 // An output buffer that passes UTF-8 text on to another buffer as bytes of a code page. A
 // character cut by the end of the buffer waits for its rest; a failed write of the target

@@ -173,11 +173,7 @@ void DXF_Entity::DrawMark(const DrawContext& dc, const Point3D& p, const Matrix4
 
 std::string DXF_Entity::OcsLine() const { return ocs_ ? "OCS Axis " + PointToText(extrusion_) : "WCS"; }
 
-void DXF_Entity::WritePair(std::ostream& out, int code, std::string_view value) {
-  out << code << "\r\n";
-  WriteDxfValue(out, value);
-  out << "\r\n";
-}
+void DXF_Entity::WritePair(std::ostream& out, int code, std::string_view value) { WriteDxfPair(out, code, value); }
 
 void DXF_Entity::WriteInt(std::ostream& out, int code, long long value) {
   WritePair(out, code, std::to_string(value));

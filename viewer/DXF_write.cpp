@@ -23,11 +23,7 @@ void DXF_Writer::Check() {
   if (!out_ || !target_) throw std::ios_base::failure("Write error");
 }
 
-void DXF_Writer::WritePair(int code, std::string_view value) {
-  out_ << code << "\r\n";
-  WriteDxfValue(out_, value);
-  out_ << "\r\n";
-}
+void DXF_Writer::WritePair(int code, std::string_view value) { WriteDxfPair(out_, code, value); }
 
 void DXF_Writer::WriteDxfFile() {
   WriteHeader();

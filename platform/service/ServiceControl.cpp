@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "codepage/CodePages.h"
 #include "file/ReplacingFile.h"
 
 namespace pv::service {
@@ -19,36 +20,6 @@ std::string EscapeSpecifiers(const std::string& s) {
   return out;
 }
 
-// The length of the well-formed UTF-8 sequence at s[i], or 0 (systemd refuses a unit line
-// that is not UTF-8).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = at(i);
-  if (b0 < 0x80) return 1;
-  std::size_t len = 0;
-  char32_t c = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    c = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    c = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((at(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (at(i + k) & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return len;
-}
-
 std::string HexEscape(unsigned char c) {
   static const char digits[] = "0123456789abcdef";
   return std::string("\\x") + digits[c >> 4] + digits[c & 0x0F];
@@ -62,7 +33,9 @@ std::string QuoteCommandWord(const std::string& word) {
   std::string out = "\"";
   for (std::size_t i = 0; i < word.size();) {
     const auto c = static_cast<unsigned char>(word[i]);
-    const std::size_t len = Utf8Length(word, i);
+    // systemd refuses a unit line that is not UTF-8.
+    char32_t decoded = 0;
+    const std::size_t len = pv::codepage::DecodeUtf8(word, i, decoded);
     if (len == 0 || c < 0x20 || c == 0x7F) {
       out += HexEscape(c);
       ++i;

@@ -135,7 +135,7 @@ TEST(DxfEncodingBuf, EncodesTextWrittenInPiecesOfAnySize) {
 // surrogate pair's two forms: whatever stands at the buffer's end is encoded as in the whole.
 TEST(DxfEncodingBuf, EncodesWhatStandsAtTheBuffersEndAsInTheWhole) {
   const DxfCodePage page = Named("ANSI_1251");
-  for (const std::string tail : {std::string("\\U+D83D\\U+DE00"), std::string("\\U+0041"), std::string("😀"),
+  for (const std::string& tail : {std::string("\\U+D83D\\U+DE00"), std::string("\\U+0041"), std::string("😀"),
                                  MarkControlCharacters("\n"), std::string("\\")}) {
     for (size_t before = 16384 - 20; before <= 16384 + 2; ++before) {
       const std::string text = std::string(before, 'x') + tail + "!";

@@ -39,6 +39,9 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The folder of the numbered temporaries of the name's saves that run beside the first.
+std::string CrowdName(const std::string& name) { return "." + name + ".vela-more"; }
+
 std::string NameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -271,8 +274,7 @@ int TemporaryFolder(const FileReplacement& replacement) {
 void LeaveCrowd(FileReplacement& replacement) {
   if (replacement.crowd.Fd() < 0) return;
   replacement.crowd = FolderHandle();
-  const std::string crowdName = "." + replacement.target + ".vela-more";
-  (void)::unlinkat(replacement.folder.Fd(), crowdName.c_str(), AT_REMOVEDIR);
+  (void)::unlinkat(replacement.folder.Fd(), CrowdName(replacement.target).c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace
@@ -317,7 +319,7 @@ FileReplacement OpenReplacement(const char* path) {
   struct stat folderInfo;
   if (folder.Fd() < 0 || ::fstat(folder.Fd(), &folderInfo) != 0) return InPlace(at, path);
   const std::string name = NameOf(target);
-  const std::string crowdName = "." + name + ".vela-more";
+  const std::string crowdName = CrowdName(name);
   ClearCrowd(folder.Fd(), crowdName);
   std::string temporary = "." + name + ".vela-save";
   ClearEarlierNumbered(folder.Fd(), temporary);

@@ -46,8 +46,8 @@ class FileStream final : public virtual OutputStream, public virtual InputStream
  protected:
   // A new version still pending when the stream goes is put in place if every
   // write succeeded, no save into it raised since, and the stream is not going
-  // because of an exception; otherwise it is dropped. Nothing here throws: callers that must hear of a
-  // failure commit first.
+  // because of an exception; otherwise it is dropped. Nothing here throws:
+  // callers that must hear of a failure commit first.
   ~FileStream() override;
 
  private:
