@@ -44,8 +44,9 @@ bool MayWrite(QWidget* parent, const FileDialogRequest& request, const std::stri
   // elsewhere: it is asked about as a file there is.
   if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
   const std::string title = request.title.empty() ? std::string(kSaveDialogTitle) : request.title;
-  return Dialogs().MessageBox(parent, title, ReplaceQuestion(name), MsgType::Warning, MsgButtons::YesNo) ==
-         MsgResult::Yes;
+  // Return, pressed once too often after typing the name, must not lose the file.
+  return Dialogs().MessageBox(parent, title, ReplaceQuestion(name), MsgType::Warning, MsgButtons::YesNo,
+                              MsgResult::No) == MsgResult::Yes;
 }
 
 }  // namespace
@@ -102,8 +103,22 @@ int FilterIndexOf(std::string_view filter, std::string_view chosenQtFilter) {
   return 1;
 }
 
+namespace {
+
+QMessageBox::StandardButton StandardButtonOf(MsgResult result) {
+  switch (result) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+  }
+  return QMessageBox::NoButton;
+}
+
+}  // namespace
+
 MsgResult QtDialogService::MessageBox(QWidget* parent, std::string_view title, std::string_view text, MsgType type,
-                                      MsgButtons buttons) {
+                                      MsgButtons buttons, std::optional<MsgResult> defaultButton) {
   QMessageBox box(parent);
   box.setWindowTitle(Q(title));
   box.setText(Q(text));
@@ -122,6 +137,7 @@ MsgResult QtDialogService::MessageBox(QWidget* parent, std::string_view title, s
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
+  if (defaultButton) box.setDefaultButton(StandardButtonOf(*defaultButton));
   switch (box.exec()) {
     case QMessageBox::Ok: return MsgResult::Ok;
     case QMessageBox::Yes: return MsgResult::Yes;
@@ -169,8 +185,8 @@ ScriptedDialogs::ScriptedDialogs() : previous_(installed) { InstallDialogs(this)
 ScriptedDialogs::~ScriptedDialogs() { InstallDialogs(previous_); }
 
 MsgResult ScriptedDialogs::MessageBox(QWidget*, std::string_view title, std::string_view text, MsgType type,
-                                      MsgButtons buttons) {
-  shown.push_back({std::string(title), std::string(text), type, buttons});
+                                      MsgButtons buttons, std::optional<MsgResult> defaultButton) {
+  shown.push_back({std::string(title), std::string(text), type, buttons, defaultButton});
   if (onShow) onShow(shown.back());
   if (answers.empty()) return MsgResult::Ok;
   const MsgResult answer = answers.front();

@@ -35,8 +35,14 @@ struct FileDialogResult {
 class DialogService {
  public:
   virtual ~DialogService() = default;
+  // defaultButton: the button Return presses (a question that replaces or deletes names the
+  // one that keeps); none leaves the box's own default.
   virtual MsgResult MessageBox(QWidget* parent, std::string_view title, std::string_view text, MsgType type,
-                               MsgButtons buttons) = 0;
+                               MsgButtons buttons, std::optional<MsgResult> defaultButton) = 0;
+  MsgResult MessageBox(QWidget* parent, std::string_view title, std::string_view text, MsgType type,
+                       MsgButtons buttons) {
+    return MessageBox(parent, title, text, type, buttons, std::nullopt);
+  }
   // None when the user cancels.
   virtual std::optional<FileDialogResult> OpenFile(QWidget* parent, const FileDialogRequest& request) = 0;
   // The name as chosen, whether or not a file of that name exists: a program adds its
@@ -57,8 +63,8 @@ using SaveNameRule = std::function<std::string(const FileDialogResult& chosen)>;
 // written, and gives that name as the rule made it. What is checked is the name written,
 // not the name typed: an existing file of that name (or a link, even one whose file is gone)
 // is replaced only when the user answers Yes to "<name> already exists. Do you want to
-// replace it?", and a folder of that name is refused; both go back to the dialog with the
-// name as it was typed.
+// replace it?" (No is its default button, so Return and Escape keep the file), and a folder
+// of that name is refused; both go back to the dialog with the name as it was typed.
 std::optional<FileDialogResult> ChooseSaveFile(QWidget* parent, FileDialogRequest request, const SaveNameRule& rule);
 
 // The title of plain message boxes: the application's name.
@@ -73,8 +79,9 @@ int FilterIndexOf(std::string_view filter, std::string_view chosenQtFilter);
 
 class QtDialogService : public DialogService {
  public:
+  using DialogService::MessageBox;
   MsgResult MessageBox(QWidget* parent, std::string_view title, std::string_view text, MsgType type,
-                       MsgButtons buttons) override;
+                       MsgButtons buttons, std::optional<MsgResult> defaultButton) override;
   std::optional<FileDialogResult> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFile(QWidget* parent, const FileDialogRequest& request) override;
 };
@@ -88,6 +95,7 @@ class ScriptedDialogs : public DialogService {
     std::string text;
     MsgType type;
     MsgButtons buttons;
+    std::optional<MsgResult> defaultButton;
   };
 
   ScriptedDialogs();
@@ -102,8 +110,9 @@ class ScriptedDialogs : public DialogService {
   // Called while a box is "open", as a modal box would run the message loop.
   std::function<void(const Shown&)> onShow;
 
+  using DialogService::MessageBox;
   MsgResult MessageBox(QWidget* parent, std::string_view title, std::string_view text, MsgType type,
-                       MsgButtons buttons) override;
+                       MsgButtons buttons, std::optional<MsgResult> defaultButton) override;
   std::optional<FileDialogResult> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<FileDialogResult> SaveFile(QWidget* parent, const FileDialogRequest& request) override;
 

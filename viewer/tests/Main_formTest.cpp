@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -631,6 +636,71 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"ConvertWhereNothingIs", true, "новый", "новый.tgd", There::Nothing, MsgResult::No},
                       ReplaceCase{"ConvertOntoADanglingLinkNo", true, "старый", "старый.tgd", There::DanglingLink,
                                   MsgResult::No}));
+
+// The replace question as the user meets it: Qt's own box (recorded as the scripted one
+// records it), answered from the keyboard.
+class RealMessageBoxes : public ScriptedDialogs {
+ public:
+  using ScriptedDialogs::MessageBox;
+  forms::MsgResult MessageBox(QWidget* parent, std::string_view title, std::string_view text, forms::MsgType type,
+                              forms::MsgButtons buttons, std::optional<forms::MsgResult> defaultButton) override {
+    ScriptedDialogs::MessageBox(parent, title, text, type, buttons, defaultButton);
+    return qt_.MessageBox(parent, title, text, type, buttons, defaultButton);
+  }
+
+ private:
+  forms::QtDialogService qt_;
+};
+
+// A user who types an existing name and presses Return once too often, or Escape, keeps the
+// file: No is the question's default button. The key goes where a real one goes, to the
+// button that has the focus.
+TEST_F(MainFormTest, ReturnOrEscapeOnTheReplaceQuestionKeepsTheFile) {
+  struct Case {
+    bool convert;
+    Qt::Key key;
+    const char* name;
+  };
+  Load(scratch.Write("plan.dxf", kPlan));
+  const std::string old = "0\r\nEOF\r\n";
+  for (const Case& c : {Case{false, Qt::Key_Return, "старый.dxf"}, Case{false, Qt::Key_Escape, "старый.dxf"},
+                        Case{true, Qt::Key_Return, "старый.tgd"}, Case{true, Qt::Key_Enter, "старый.tgd"}}) {
+    SCOPED_TRACE(std::string(c.convert ? "Convert to TGD, " : "Save Data, ") + QKeySequence(c.key).toString().toStdString());
+    const auto written = scratch.path() / c.name;
+    std::ofstream(written, std::ios::binary | std::ios::trunc) << old;
+    RealMessageBoxes boxes;
+    boxes.saveAnswers.push_back(FileDialogResult{written.string(), 1});
+    int keysSent = 0;
+    bool closedByKey = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (keysSent > 0) {  // the key left the box open: close it, so the test goes on
+        closedByKey = false;
+        box->reject();
+        return;
+      }
+      QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+      QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &press);
+      QCoreApplication::sendEvent(target, &release);
+      ++keysSent;
+    });
+    user.start(10);
+    (c.convert ? form->ConvertButton : form->SaveButton)->click();
+    user.stop();
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, std::string(c.name) + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(boxes.shown[0].defaultButton, forms::MsgResult::No);
+    EXPECT_EQ(keysSent, 1);
+    EXPECT_TRUE(closedByKey);
+    EXPECT_EQ(Bytes(written), old) << "the file was replaced";
+    EXPECT_EQ(boxes.saveRequests.size(), 2u) << "the dialog comes back";
+  }
+}
 
 TEST_F(MainFormTest, TheTrackingTimerIsStoppedBeforeAnErrorBoxShows) {
   Load(scratch.Write("plan.dxf", kPlan));
