@@ -154,8 +154,9 @@ std::string DxfCodePage::Encode(std::string_view utf8, size_t end) const {
       ++i;
       continue;
     }
-    char32_t ignored = 0;
-    if (c == '\\' && ReadEscape(utf8, i, ignored) > 0) {
+    // Other readers take the form for a character whatever it stands for (U+0000, a lone
+    // surrogate), where this reader keeps some as text: such a backslash is always written as one.
+    if (c == '\\' && EscapeAt(utf8, i) >= 0) {
       AppendEscape(out, c);
     } else if (!page_) {
       out.append(utf8.substr(i, length));

@@ -51,8 +51,9 @@ class DxfCodePage {
   // character it would be, so nothing read is dropped.
   std::string Decode(std::string_view bytes) const;
   // UTF-8 to file bytes: a character this code page cannot hold is written "\U+XXXX" (beyond
-  // U+FFFF as its two surrogates), and a backslash that would read back as the start of such
-  // a form is written "\U+005C". A control character marked by MarkControlCharacters is
+  // U+FFFF as its two surrogates), and a backslash that starts what a reader could take for
+  // such a form (a backslash, "U+" and four hex digits, whatever they stand for) is written
+  // "\U+005C". A control character marked by MarkControlCharacters is
   // written "\U+XXXX"; any other byte that is not well-formed UTF-8 is written '?'.
   std::string Encode(std::string_view utf8) const;
   // The characters before end (a character's boundary), each read with what follows it.

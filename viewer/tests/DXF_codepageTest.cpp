@@ -80,8 +80,14 @@ TEST(DxfCodePage, EncodesTheModelsTextForTheFile) {
            {"ANSI_1251", "C:\\Users", "C:\\Users"},
            // A backslash that would read back as the start of the form is written as one.
            {"ANSI_1251", "\\U+0041", "\\U+005CU+0041"},
+           // Also where what follows is no character here: other readers take it for one.
+           {"ANSI_1251", "\\U+0000", "\\U+005CU+0000"},
+           {"ANSI_1251", "\\U+D800 \\U+DFFF", "\\U+005CU+D800 \\U+005CU+DFFF"},
+           {"ANSI_1251", "\\U+D83D\\U+DE00", "\\U+005CU+D83D\\U+005CU+DE00"},
+           {"UTF-8", "\\u+12ab\\U+12345", "\\U+005Cu+12ab\\U+005CU+12345"},
+           {"ANSI_1251", "\\U+12G4 \\U+ 123 \\U-0041 \\U+12", "\\U+12G4 \\U+ 123 \\U-0041 \\U+12"},
            {"ANSI_1251", "bad\xFF", "bad?"}}) {
-    const DxfCodePage page = Named(c.page);
+    const DxfCodePage page = c.page == "UTF-8" ? DxfCodePage::Utf8() : Named(c.page);
     EXPECT_EQ(page.Encode(c.text), c.bytes) << c.page << " " << c.text;
     if (c.text != "bad\xFF") {
       EXPECT_EQ(page.Decode(page.Encode(c.text)), c.text) << c.page;

@@ -567,6 +567,68 @@ TEST_F(CodePageDxf, ADrawingMergedFromSeveralCodePagesKeepsEveryText) {
   EXPECT_TRUE(FileText(third) == FileText(saved)) << "a third save differs from the first";
 }
 
+// A file that writes a backslash as "\U+005C" holds texts that read "\U+0000", "\U+D800" or
+// "\U+D83D\U+DE00" as they stand. Other readers take any such form for its character, so a
+// save writes each of those backslashes as "\U+005C" again: ezdxf's recovering reader, which
+// decodes every form, reads the texts, attribute tags and values and layer names as they were.
+TEST_F(SavedDxf, ATextThatReadsAsAnEscapeFormIsSavedAsText) {
+  struct Literal {
+    std::string inFile;  // with its backslashes as "\U+005C"
+    std::string read;    // as ezdxf's escapes show what the text says
+  };
+  const Literal literals[] = {
+      {"\\U+005CU+0000", "\\\\U+0000"},
+      {"\\U+005CU+D800", "\\\\U+D800"},
+      {"\\U+005CU+DFFF", "\\\\U+DFFF"},
+      {"\\U+005CU+D83D\\U+005CU+DE00", "\\\\U+D83D\\\\U+DE00"},
+      {"\\U+005CU+0041", "\\\\U+0041"},
+      {"\\U+005Cu+00e9", "\\\\u+00e9"},
+      {"a\\U+005CU+001Fb", "a\\\\U+001Fb"},
+  };
+  std::string text;
+  auto pairs = [&](std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) (text += line) += "\r\n";
+  };
+  pairs({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1009", "9", "$DWGCODEPAGE", "3", "ANSI_1251",
+         "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "B", "70", "2", "10", "0", "20", "0",
+         "0", "ATTDEF", "8", "0", "10", "0", "20", "0", "40", "1", "1", "", "3", "?", "2", "T", "70", "0",
+         "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"});
+  std::vector<std::string> expected;
+  for (const Literal& l : literals) {
+    const std::string tag = "T" + l.inFile;
+    pairs({"0", "TEXT", "8", l.inFile, "10", "0", "20", "0", "40", "1", "1", l.inFile});
+    pairs({"0", "INSERT", "8", "0", "66", "1", "2", "B", "10", "0", "20", "0"});
+    pairs({"0", "ATTRIB", "8", "0", "10", "0", "20", "0", "40", "1", "1", l.inFile, "2", tag, "70", "0"});
+    pairs({"0", "SEQEND", "8", "0"});
+    for (const std::string row : {"LAYER\t" + l.read, "TEXT\t" + l.read, std::string("LAYER\t0"), "TAG\tT" + l.read,
+                                  "VALUE\t" + l.read}) {
+      expected.push_back(row);
+    }
+  }
+  pairs({"0", "ENDSEC", "0", "EOF"});
+  const fs::path original = dir_ / "literal.dxf";
+  std::ofstream(original, std::ios::binary) << text;
+  auto ezdxfReads = [](const fs::path& dxf) {
+    std::string out;
+    EXPECT_TRUE(test::RunCommand("/usr/bin/python3 " + Quoted(kScripts / "dxf_texts.py") + " " + Quoted(dxf), out));
+    std::vector<std::string> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+  };
+  ASSERT_EQ(ezdxfReads(original), expected) << "the file as made";
+
+  const auto read = ReadFile(original);
+  const fs::path saved = dir_ / "literal_saved.dxf";
+  SaveToFile(*read->drawing, saved);
+  std::vector<std::string> rows = ezdxfReads(saved);
+  // A save writes the layer table last to first, and entities by layer: compare as sets.
+  std::sort(rows.begin(), rows.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(ListCounts(*ReadFile(saved)->drawing), ListCounts(*read->drawing)) << "read back here";
+}
+
 TEST(SharedDxfFilesR2000, NoLongerComeOutEmpty) {
   const fs::path file = fs::path(PV_SHARED_DATA_DIR) / "dxf" / "librecad_dim_sample_r2000.dxf";
   if (!fs::exists(file)) GTEST_SKIP() << "shared test data not found: " << file;
