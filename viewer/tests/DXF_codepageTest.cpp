@@ -2,8 +2,10 @@
 // model's UTF-8 and encoding them again, the "\U+XXXX" form both ways.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DXF_codepage.h"
 #include "DXF_groups.h"
@@ -95,6 +97,22 @@ TEST(DxfCodePage, EncodesTheModelsTextForTheFile) {
   }
 }
 
+// Whatever four hex digits follow "\U+" (either case of them and of the "U"), a backslash that
+// starts them is written "\U+005C", and the text reads back as it stands.
+TEST(DxfCodePage, EveryBackslashOfAFormIsWrittenAsOne) {
+  const DxfCodePage page = Named("ANSI_1251");
+  std::vector<std::string> wrong;
+  for (unsigned value = 0; value <= 0xFFFF; ++value) {
+    for (const char* format : {"\\U+%04X", "\\u+%04x"}) {
+      char text[8];
+      std::snprintf(text, sizeof text, format, value);
+      const std::string encoded = page.Encode(text);
+      if (encoded != "\\U+005C" + std::string(text + 1) || page.Decode(encoded) != text) wrong.push_back(text);
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " forms, the first: " << wrong.front();
+}
+
 // A code page without a table here is read as ANSI_1251, and a save, whose bytes are those
 // read, names the code page the file declared.
 TEST(DxfCodePage, ASaveDeclaresTheCodePageTheFileDeclared) {
@@ -141,7 +159,8 @@ TEST(DxfEncodingBuf, EncodesTextWrittenInPiecesOfAnySize) {
 // surrogate pair's two forms: whatever stands at the buffer's end is encoded as in the whole.
 TEST(DxfEncodingBuf, EncodesWhatStandsAtTheBuffersEndAsInTheWhole) {
   const DxfCodePage page = Named("ANSI_1251");
-  for (const std::string& tail : {std::string("\\U+D83D\\U+DE00"), std::string("\\U+0041"), std::string("😀"),
+  for (const std::string& tail : {std::string("\\U+D83D\\U+DE00"), std::string("\\U+0041"), std::string("\\U+D800"),
+                                 std::string("\\U+0000"), std::string("😀"),
                                  MarkControlCharacters("\n"), std::string("\\")}) {
     for (size_t before = 16384 - 20; before <= 16384 + 2; ++before) {
       const std::string text = std::string(before, 'x') + tail + "!";
