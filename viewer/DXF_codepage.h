@@ -33,6 +33,9 @@ class DxfCodePage {
   static DxfCodePage FromHeader(std::string_view acadVer, std::string_view dwgCodePage);
 
   bool IsUtf8() const { return page_ == nullptr; }
+  // Whether the strings are read in the code page they were written in: false for a declared
+  // code page without a table here, whose bytes are read as ANSI_1251.
+  bool HasTable() const { return declared_.empty(); }
   // The code page the bytes are read and written in: "ANSI_1251", "UTF-8".
   std::string Name() const;
   // What a save declares in $DWGCODEPAGE: the name the file declared when this program has no

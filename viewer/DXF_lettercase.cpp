@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "DXF_codepage.h"
 #include "codepage/CodePages.h"
 
 namespace pv::viewer {
@@ -54,6 +55,23 @@ std::string CaseFolded(std::string_view utf8) {
     codepage::AppendUtf8(folded, FoldedCharacter(c));
   }
   return folded;
+}
+
+NameCase NameCaseOf(const DxfCodePage& codePage) {
+  return codePage.HasTable() ? NameCase::AnyScript : NameCase::AsSpelled;
+}
+
+NameCase MergedNameCase(NameCase a, NameCase b) {
+  return a == NameCase::AsSpelled || b == NameCase::AsSpelled ? NameCase::AsSpelled : NameCase::AnyScript;
+}
+
+std::string NameKey(std::string_view utf8, NameCase rule) {
+  if (rule == NameCase::AnyScript) return CaseFolded(utf8);
+  std::string key(utf8);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
 }
 
 }  // namespace pv::viewer

@@ -5,7 +5,6 @@
 
 #include "DXF_blocks.h"
 #include "DXF_codepage.h"
-#include "DXF_lettercase.h"
 #include "DXF_model.h"
 
 namespace pv::viewer {
@@ -28,10 +27,10 @@ std::string AsciiLower(std::string_view name) {
 
 bool AllDigits(std::string_view s);
 
-// Names as readers tell blocks apart: without regard to the case of any letter, and a layout
-// block's "$" of R12 files the same as "*" (readers take "$Model_Space" for "*Model_Space").
-std::string NameKey(std::string_view name) {
-  std::string key = CaseFolded(name);
+// Names as readers tell blocks apart: without regard to case (as the rule has it), and a
+// layout block's "$" of R12 files the same as "*" (readers take "$Model_Space" for "*Model_Space").
+std::string BlockKey(std::string_view name, NameCase rule) {
+  std::string key = NameKey(name, rule);
   if (IsLayoutBlockName(name)) key[0] = '*';
   return key;
 }
@@ -82,16 +81,16 @@ bool IsLayoutBlockName(std::string_view name) {
 
 // ---- BlockNames -------------------------------------------------------------------------
 
-void BlockNames::Take(std::string_view name) { taken_.insert(NameKey(name)); }
+void BlockNames::Take(std::string_view name) { taken_.insert(BlockKey(name, rule_)); }
 
-bool BlockNames::Taken(std::string_view name) const { return taken_.contains(NameKey(name)); }
+bool BlockNames::Taken(std::string_view name) const { return taken_.contains(BlockKey(name, rule_)); }
 
 std::string BlockNames::NewName(std::string_view name) {
   const bool anonymous = name.starts_with('*');
   // "*U" of "*U12"; the whole name of a named block, which gets "_" before its number.
   const std::string stem(anonymous ? name.substr(0, name.find_first_of("0123456789")) : name);
   const std::string separator = anonymous ? "" : "_";
-  const std::string key = CaseFolded(stem) + separator;
+  const std::string key = NameKey(stem, rule_) + separator;
   auto [next, first] = next_.try_emplace(key, anonymous ? 1 : 2);
   if (first && anonymous) {
     for (const std::string& taken : taken_) {
@@ -114,11 +113,12 @@ std::string BlockNames::NewName(std::string_view name) {
 
 // ---- MergedBlocks -----------------------------------------------------------------------
 
-MergedBlocks::MergedBlocks(Entity_List& blocks, DXF_Object& other) : blocks_(blocks) {
+MergedBlocks::MergedBlocks(Entity_List& blocks, DXF_Object& other, NameCase rule)
+    : blocks_(blocks), rule_(rule), names_(rule) {
   for (const auto& e : blocks.Entities()) {
     if (auto* block = dynamic_cast<Block_*>(e.get())) {
       names_.Take(block->Name());
-      placed_.emplace(NameKey(block->Name()), block);  // the first of a name, as inserts find it
+      placed_.emplace(BlockKey(block->Name(), rule_), block);  // the first of a name, as inserts find it
     }
   }
   std::vector<Block_*> incoming;
@@ -165,9 +165,9 @@ bool MergedBlocks::Decide(Block_& block) {
 }
 
 MergedBlocks::Decision MergedBlocks::Place(Block_& block, bool settled) {
-  const auto there = placed_.find(NameKey(block.Name()));
+  const auto there = placed_.find(BlockKey(block.Name(), rule_));
   if (there == placed_.end()) {
-    placed_.emplace(NameKey(block.Name()), &block);
+    placed_.emplace(BlockKey(block.Name(), rule_), &block);
     return {Fate::Kept, &block, settled};
   }
   Block_& existing = *there->second;
@@ -176,7 +176,7 @@ MergedBlocks::Decision MergedBlocks::Place(Block_& block, bool settled) {
   }
   if (IsLayoutBlockName(block.Name())) return {Fate::Joined, &existing, false};
   block.Rename(names_.NewName(block.Name()));
-  placed_.emplace(NameKey(block.Name()), &block);
+  placed_.emplace(BlockKey(block.Name(), rule_), &block);
   return {Fate::Renamed, &block, settled};
 }
 

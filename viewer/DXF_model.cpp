@@ -1,7 +1,6 @@
 #include "DXF_model.h"
 
 #include "DXF_blocks.h"
-#include "DXF_lettercase.h"
 #include "DXF_merge.h"
 #include "DXF_read.h"
 
@@ -34,7 +33,7 @@ std::unique_ptr<DXF_Entity> Entity_List::TakeLast() {
 
 void Entity_List::IndexBlock(Block_* block) const {
   blocks_.emplace(block->Name(), block);
-  foldedBlocks_.emplace(CaseFolded(block->Name()), block);
+  foldedBlocks_.emplace(NameKey(block->Name(), nameCase_), block);
 }
 
 Block_* Entity_List::FindBlock(std::string_view name) const {
@@ -50,8 +49,16 @@ Block_* Entity_List::FindBlock(std::string_view name) const {
 
 Block_* Entity_List::FindInsertedBlock(std::string_view name) const {
   if (Block_* exact = FindBlock(name)) return exact;
-  const auto it = foldedBlocks_.find(CaseFolded(name));
+  const auto it = foldedBlocks_.find(NameKey(name, nameCase_));
   return it == foldedBlocks_.end() ? nullptr : it->second;
+}
+
+void Entity_List::SetNameCase(NameCase rule) {
+  if (rule == nameCase_) return;
+  nameCase_ = rule;
+  blocks_.clear();
+  foldedBlocks_.clear();
+  blocksIndexed_ = false;
 }
 
 void Entity_List::DrawAll(canvas::Canvas& canvas, const Matrix4x4* outer, WorldToScreenFunc toScreen,
@@ -244,20 +251,21 @@ void DXF_Object::AdoptLayers(std::vector<std::unique_ptr<DXF_Layer>> layers) {
 }
 
 void DXF_Object::Merge(DXF_Object& other) {
+  const NameCase rule = MergedNameCase(Names(), other.Names());
   Entity_List* blocks = LayerByName("0")->ListByName("Block_");
-  MergedBlocks merged(*blocks, other);
+  MergedBlocks merged(*blocks, other, rule);
   // Other readers take layer names that differ only in case for one layer, the first one
   // listed, so such a layer joins this drawing's as one of the very same name does: two
   // table entries of one name would leave that layer's colour to whichever a reader keeps.
   std::unordered_map<std::string, DXF_Layer*> folded;
-  for (const auto& layer : layers_) folded.emplace(CaseFolded(layer->Name()), layer.get());
+  for (const auto& layer : layers_) folded.emplace(NameKey(layer->Name(), rule), layer.get());
   for (const auto& sourceLayer : other.layers_) {
     const auto sameName = layerIndex_.find(sourceLayer->Name());
-    const auto sameKey = folded.find(CaseFolded(sourceLayer->Name()));
+    const auto sameKey = folded.find(NameKey(sourceLayer->Name(), rule));
     DXF_Layer* target = sameName == layerIndex_.end() && sameKey != folded.end()
                             ? sameKey->second
                             : LayerByName(sourceLayer->Name());
-    folded.emplace(CaseFolded(target->Name()), target);
+    folded.emplace(NameKey(target->Name(), rule), target);
     for (int i = 0; i < sourceLayer->ListCount(); ++i) {
       Entity_List* source = sourceLayer->List(static_cast<size_t>(i));
       Entity_List* destination = target->ListByName(source->Name());

@@ -15,6 +15,7 @@
 #include "DXF_codepage.h"
 #include "DXF_entity.h"
 #include "DXF_index.h"
+#include "DXF_lettercase.h"
 
 namespace pv::viewer {
 
@@ -81,8 +82,10 @@ class Entity_List {
   // their blocks in constant time.
   Block_* FindBlock(std::string_view name) const;
   // The block an insert of that name draws: the one of that exact name, else the first whose
-  // name differs only in the case of its letters (any script's), as other readers find it.
+  // name is the same under the list's rule (DXF_lettercase.h), as other readers find it.
   Block_* FindInsertedBlock(std::string_view name) const;
+  // The rule of the code page the blocks' names were read in (letters of any script at first).
+  void SetNameCase(NameCase rule);
 
  private:
   std::string name_;
@@ -92,6 +95,7 @@ class Entity_List {
   mutable std::unordered_map<std::string, Block_*, NameHash, std::equal_to<>> blocks_;
   mutable std::unordered_map<std::string, Block_*, NameHash, std::equal_to<>> foldedBlocks_;
   mutable bool blocksIndexed_ = false;
+  NameCase nameCase_ = NameCase::AnyScript;
   void IndexBlock(Block_* block) const;
   static Stamp NextStamp() { return ++lastStamp_; }
   Stamp stamp_;
@@ -164,7 +168,8 @@ class DXF_Object {
 
   // Moves every entity of other into this drawing (each moved list arrives reversed); the
   // other drawing keeps its emptied layers and lists. Its block definitions fit in beside
-  // this drawing's, one per name (see DXF_merge.h).
+  // this drawing's, one per name (see DXF_merge.h). Names are told apart by the rule of both
+  // drawings' code pages (MergedNameCase).
   void Merge(DXF_Object& other);
   void RemoveEmptyLayers();
   void FillListItems(std::vector<ListItem>& items) const;
@@ -177,6 +182,8 @@ class DXF_Object {
   // strings are held as UTF-8 whatever it was, and a save writes them in this one again.
   const DxfCodePage& CodePage() const { return codePage_; }
   void SetCodePage(const DxfCodePage& codePage) { codePage_ = codePage; }
+  // How the drawing's layer and block names are told apart (DXF_lettercase.h).
+  NameCase Names() const { return NameCaseOf(codePage_); }
 
  private:
   void Reindex();

@@ -509,16 +509,19 @@ void DXF_Reader::HandleEntityError(const DXF_read_exception& error) {
 // ---- Layers -----------------------------------------------------------------------------
 
 Entity_List* DXF_Reader::FindBlockList() {
-  if (blockListKnown_) return blockList_;
-  blockList_ = nullptr;
-  for (const auto& layer : layers_) {
-    for (int i = 0; i < layer->ListCount() && !blockList_; ++i) {
-      Entity_List* list = layer->List(static_cast<size_t>(i));
-      if (list->Name() == "Block_") blockList_ = list;
+  if (!blockListKnown_) {
+    blockList_ = nullptr;
+    for (const auto& layer : layers_) {
+      for (int i = 0; i < layer->ListCount() && !blockList_; ++i) {
+        Entity_List* list = layer->List(static_cast<size_t>(i));
+        if (list->Name() == "Block_") blockList_ = list;
+      }
+      if (blockList_) break;
     }
-    if (blockList_) break;
+    blockListKnown_ = true;
   }
-  blockListKnown_ = true;
+  // Inserts find their blocks by the rule of the code page the names are read in.
+  if (blockList_) blockList_->SetNameCase(NameCaseOf(groups_.CodePage()));
   return blockList_;
 }
 

@@ -38,14 +38,14 @@ size_t EntityCount(const DXF_Object& drawing, bool withBlocks = true) {
   return count;
 }
 
-// The names defined more than once (as readers compare them).
-std::set<std::string> TwiceDefined(const DXF_Object& drawing) {
-  BlockNames seen;
+// The names defined more than once (as readers compare them, by the rule given).
+std::set<std::string> TwiceDefined(const DXF_Object& drawing, NameCase rule) {
+  BlockNames seen(rule);
   std::set<std::string> twice;
   ForEachEntity(drawing, [&](const DXF_Entity& e) {
     const auto* block = dynamic_cast<const Block_*>(&e);
     if (!block) return;
-    if (seen.Taken(block->Name())) twice.insert(CaseFolded(block->Name()));
+    if (seen.Taken(block->Name())) twice.insert(NameKey(block->Name(), rule));
     seen.Take(block->Name());
   });
   return twice;
@@ -85,13 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<DXF_Object> second = ReadDrawing(std::string(text + split, rest - split), "second");
   const size_t total = EntityCount(*first) + EntityCount(*second);
   const size_t drawn = EntityCount(*first, false) + EntityCount(*second, false);
-  const std::set<std::string> twiceBefore = TwiceDefined(*first);
+  const NameCase rule = MergedNameCase(first->Names(), second->Names());
+  const std::set<std::string> twiceBefore = TwiceDefined(*first, rule);
   const bool wellFormed = BlockNamesWellFormed(*first) && BlockNamesWellFormed(*second);
   first->Merge(*second);
   if (wellFormed && !BlockNamesWellFormed(*first)) std::abort();
   if (EntityCount(*second) != 0) std::abort();
   if (EntityCount(*first) > total || EntityCount(*first, false) != drawn) std::abort();
-  for (const std::string& name : TwiceDefined(*first)) {
+  for (const std::string& name : TwiceDefined(*first, rule)) {
     if (!twiceBefore.contains(name)) std::abort();
   }
   second.reset();

@@ -109,6 +109,38 @@ TEST(BlockNames, EveryCaseReadersIgnoreIsIgnored) {
   EXPECT_TRUE(apart.empty()) << apart.size() << " pairs apart, the first: " << apart.front();
 }
 
+// Names read as ANSI_1251 for want of their code page's table: different bytes are different
+// names, whatever ANSI_1251 makes of them; ASCII letters still in either case.
+TEST(BlockNames, NamesReadWithoutTheirTableAreOneOnlyWhenSpelledAlike) {
+  struct Case {
+    std::string taken;
+    std::string name;
+    bool same;
+  };
+  const Case cases[] = {
+      {"‰ж", "‰Ж", false},    // 画 and 家 of ANSI_932 (89 E6, 89 C6)
+      {"ОД", "Од", false},    // 文 and 武 of ANSI_936 (CE C4, CE E4)
+      {"Ђ1", "ђ1", false},    // "А1" and "Р1" of DOS866 (80 31, 90 31)
+      {"‰ж", "‰ж", true},
+      {"Door", "DOOR", true},
+      {"‰жDoor", "‰жdoor", true},
+      {"$Model_Space", "*MODEL_SPACE", true},
+  };
+  for (const Case& c : cases) {
+    BlockNames names(NameCase::AsSpelled);
+    names.Take(c.taken);
+    EXPECT_EQ(names.Taken(c.name), c.same) << c.taken << " / " << c.name;
+  }
+  BlockNames names(NameCase::AsSpelled);
+  for (const char* taken : {"‰ж", "‰Ж_2", "door"}) names.Take(taken);
+  EXPECT_EQ(names.NewName("‰ж"), "‰ж_2");  // "‰Ж_2" is another name
+  EXPECT_EQ(names.NewName("DOOR"), "DOOR_2");
+  // Within a DXF line, cut between characters.
+  names.Take(Repeated(255, "Ж"));
+  EXPECT_EQ(names.NewName(Repeated(255, "Ж")), Repeated(253, "Ж") + "_2");
+  EXPECT_FALSE(names.Taken(Repeated(253, "ж") + "_2"));
+}
+
 TEST(BlockNames, NewNamesOfOneStemNeverRepeat) {
   BlockNames names;
   for (const char* taken : {"A", "A_2", "A_4", "*U2"}) names.Take(taken);
@@ -320,6 +352,59 @@ TEST_F(MergedDrawingTest, EveryInsertDrawsAfterASaveWhatItDrewBefore) {
   }
 }
 
+std::vector<std::string> EzdxfLayerPrints(const fs::path& dxf) {
+  std::string out;
+  if (!test::RunCommand("/usr/bin/python3 '" + (kScripts / "dxf_layer_prints.py").string() + "' '" + dxf.string() + "'",
+                        out)) {
+    ADD_FAILURE() << "dxf_layer_prints.py failed on " << dxf;
+    return {};
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Drawings in a code page without a table here (read as ANSI_1251) whose layers and blocks are
+// named with characters that ANSI_1251 reads as one letter in two cases (画 89 E6 and 家 89 C6,
+// 文 CE C4 and 武 CE E4): to ezdxf, which reads them in their code page, every entity of the
+// save lies on the layer it had and every insert draws its own block, which keeps its name.
+TEST_F(MergedDrawingTest, NamesReadWithoutTheirTableKeepTheirOwnLayersAndBlocks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"partners_932_first.dxf", "partners_932_second.dxf"},
+      {"partners_932_second.dxf", "partners_932_first.dxf"},
+      {"partners_936_first.dxf", "partners_936_second.dxf"},
+      {"partners_936_second.dxf", "partners_936_first.dxf"},
+      {"partners_932_second.dxf", "partners_932_second.dxf"},  // into itself: one of each block
+  };
+  for (const auto& [firstName, secondName] : cases) {
+    SCOPED_TRACE(std::string(firstName) + " + " + secondName);
+    const fs::path first = dir_ / firstName;
+    const fs::path second = dir_ / secondName;
+    auto drawing = ReadFile(first);
+    drawing->Merge(*ReadFile(second));
+    const fs::path saved = dir_ / "saved.dxf";
+    SaveToFile(*drawing, saved);
+
+    const auto expected = Joined(EzdxfLayerPrints(first), EzdxfLayerPrints(second));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(EzdxfLayerPrints(saved), expected);
+    EXPECT_EQ(EzdxfPrints(saved), Joined(EzdxfPrints(first), EzdxfPrints(second)));
+    auto savedAlone = [&](const fs::path& original) {
+      const fs::path alone = dir_ / "alone.dxf";
+      SaveToFile(*ReadFile(original), alone);
+      return BlockNamesIn(alone);
+    };
+    auto names = BlockNamesIn(saved);
+    std::sort(names.begin(), names.end());
+    auto own = Joined(savedAlone(first), savedAlone(second));
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    EXPECT_EQ(names, own) << "no block renamed, none defined twice";
+    EXPECT_EQ(InsertPrints(*ReadFile(saved)), Joined(InsertPrints(*ReadFile(first)), InsertPrints(*ReadFile(second))))
+        << "read back";
+  }
+}
+
 // Both drawings' paper space (one of an R12 file, named with "$"): one block holding what each
 // drew there.
 TEST(MergedLayoutBlocks, ContentsJoinTheFirstDrawingsLayoutBlock) {
@@ -390,6 +475,54 @@ TEST(MergedLayers, ALayerJoinsTheFirstDrawingsLayerThatDiffersOnlyInCase) {
     EXPECT_EQ(names, std::vector<std::string>(c.first.begin(), c.first.end()));
     ASSERT_NE(joined, nullptr);
     EXPECT_EQ(joined->ListByName("Line_")->Count(), 2u);
+  }
+}
+
+// A drawing of one line on a layer of that name (the file's bytes), in a file of that code
+// page (UTF-8 when none is named).
+std::unique_ptr<test::ReadResult> LineOnLayerIn(std::string_view codePage, std::string_view layer) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n";
+  text += codePage.empty() ? "AC1021\n" : "AC1015\n9\n$DWGCODEPAGE\n3\n" + std::string(codePage) + "\n";
+  text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + std::string(layer) +
+          "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  return test::ReadDxfText(text);
+}
+
+// Where either drawing's code page has no table here, its names are the file's bytes read as
+// ANSI_1251, and two layers join only when the files spell them alike (ASCII letters in either
+// case); drawings whose code pages have tables still join layers of every script by case.
+TEST(MergedLayers, NamesReadWithoutTheirTableJoinOnlyWhenSpelledAlike) {
+  struct Case {
+    std::string_view firstPage, first, secondPage, second;
+    bool joined;
+  };
+  const Case cases[] = {
+      {"ANSI_932", "\x89\xE6", "ANSI_932", "\x89\xC6", false},  // 画, 家
+      {"ANSI_936", "\xCE\xC4", "ANSI_936", "\xCE\xE4", false},  // 文, 武
+      {"DOS866", "\x80" "1", "DOS866", "\x90" "1", false},        // А1, Р1
+      {"ANSI_932", "\x89\xE6", "ANSI_932", "\x89\xE6", true},
+      {"ANSI_932", "Walls", "ANSI_932", "WALLS", true},
+      {"ANSI_936", "\xCE\xC4" "a", "ANSI_936", "\xCE\xC4" "A", true},
+      {"ANSI_932", "\x89\xE6", "ANSI_936", "\x89\xC6", false},  // two code pages without a table
+      {"ANSI_1251", "\xC6", "ANSI_932", "\xE6", false},          // a table on one side only
+      {"ANSI_932", "\xC6", "ANSI_1251", "\xE6", false},
+      {"ANSI_932", "\xC6", "", "Ж", true},                       // the same spelling
+      {"ANSI_1251", "\xC6", "ANSI_1251", "\xE6", true},          // Ж, ж
+      {"ANSI_1253", "\xD3", "", "σ", true},                      // Σ, σ
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstPage) + " " + std::string(c.first) + " / " + std::string(c.secondPage) + " " +
+                 std::string(c.second));
+    const auto first = LineOnLayerIn(c.firstPage, c.first);
+    const auto second = LineOnLayerIn(c.secondPage, c.second);
+    first->drawing->Merge(*second->drawing);
+    std::vector<size_t> lines;
+    for (int i = 0; i < first->drawing->LayerCount(); ++i) {
+      DXF_Layer* layer = first->drawing->Layer(static_cast<size_t>(i));
+      if (layer->Name() != "0") lines.push_back(layer->ListByName("Line_")->Count());
+    }
+    const std::vector<size_t> expected = c.joined ? std::vector<size_t>{2} : std::vector<size_t>{1, 1};
+    EXPECT_EQ(lines, expected);
   }
 }
 

@@ -416,6 +416,35 @@ TEST(DXF_Reader, AnInsertFindsItsBlockWhateverTheCaseOfItsName) {
   }
 }
 
+// In a code page without a table here, names are the file's bytes read as ANSI_1251: an insert
+// finds a block spelled as it is, ASCII letters in either case, never one whose bytes ANSI_1251
+// makes the other case of its letters (an undefined block, as to readers of that code page).
+TEST(DXF_Reader, AnInsertReadWithoutItsTableFindsOnlyItsSpelling) {
+  struct Case {
+    std::string_view codePage, block, insert;
+    bool found;
+  };
+  const Case cases[] = {
+      {"ANSI_932", "\x89\xE6", "\x89\xC6", false},  // 画, 家
+      {"ANSI_936", "\xCE\xC4", "\xCE\xE4", false},  // 文, 武
+      {"DOS866", "\x80" "1", "\x90" "1", false},      // А1, Р1
+      {"ANSI_932", "\x89\xE6" "Door", "\x89\xE6" "DOOR", true},
+      {"ANSI_932", "\x89\xE6", "\x89\xE6", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + std::string(c.insert));
+    DxfText t;
+    t.Section("HEADER").P(9, "$ACADVER").P(1, "AC1015").P(9, "$DWGCODEPAGE").P(3, c.codePage).EndSec();
+    t.Section("BLOCKS");
+    t.P(0, "BLOCK").P(8, "0").P(2, c.block).P(10, "0").P(20, "0").Line("0", 0, 0, 1, 0).P(0, "ENDBLK").EndSec();
+    t.Section("ENTITIES").P(0, "INSERT").P(8, "0").P(2, c.insert).P(10, "100").P(20, "0").EndSec().Eof();
+    const auto r = ReadDxfText(t.Text());
+    EXPECT_EQ(r->prompts.warnings.size(), c.found ? 0u : 1u);
+    ASSERT_EQ(r->Count("0", "Insert_"), c.found ? 1u : 0u);
+    if (c.found) EXPECT_EQ(r->Entity<Insert_>("0", "Insert_", 0)->FoundBlock()->Name(), DxfCodePage().Decode(c.block));
+  }
+}
+
 TEST(DXF_Reader, UndefinedBlocksCancelAndOtherEntityErrors) {
   DxfText e;
   e.P(0, "INSERT").P(8, "A").P(2, "NOWHERE");

@@ -17,6 +17,14 @@ some not, for loading one into the other:
   letters_second.dxf  R2018 (UTF-8): the same names in the other case (a final sigma where the
               first has a capital one), and the same long names, each block a line
 
+  partners_932_first.dxf   R2000 in ANSI_932: a layer and a block named 画 (bytes 89 E6), the
+              block a circle inserted on that layer, a line and a text there too
+  partners_932_second.dxf  R2000 in ANSI_932: the same for 家 (89 C6, which ANSI_1251 reads as
+              the upper case of what it makes of 画), its block a line and an insert of a
+              block 画 defined as the first drawing's
+  partners_936_first.dxf, partners_936_second.dxf  the same in ANSI_936 for 文 (CE C4) and
+              武 (CE E4)
+
 ezdxf names the first anonymous block of each drawing alike ("*U1" or so).
 
 Usage: make_merge_fixture.py FOLDER
@@ -106,12 +114,40 @@ def letters(path, second):
     doc.saveas(path)
 
 
+# Code pages without a table in Planview, and two characters of each whose bytes ANSI_1251
+# reads as a lower- and an upper-case letter.
+PARTNERS = {"932": ("cp932", "画", "家"), "936": ("gbk", "文", "武")}
+
+
+def partners(path, code_page, second):
+    encoding, shared, own = PARTNERS[code_page]
+    name = own if second else shared
+    doc = ezdxf.new("R2000")
+    doc.encoding = encoding
+    doc.layers.new(name, dxfattribs={"color": 5 if second else 1})
+    common = doc.blocks.new(shared)
+    common.add_circle((0, 0), 1)
+    msp = doc.modelspace()
+    at = 10 if second else 0
+    if second:
+        block = doc.blocks.new(own)
+        block.add_line((0, 0), (3, 0))
+        block.add_blockref(shared, (3, 0))
+    msp.add_blockref(name, (at, 0), dxfattribs={"layer": name})
+    msp.add_line((at, -5), (at + 5, -5), dxfattribs={"layer": name})
+    msp.add_text(name + " text", dxfattribs={"layer": name, "height": 1, "insert": (at, 5)})
+    doc.saveas(path)
+
+
 def main(folder):
     first(os.path.join(folder, "first.dxf"))
     second(os.path.join(folder, "second.dxf"))
     second(os.path.join(folder, "second_r2000.dxf"), "R2000")
     letters(os.path.join(folder, "letters_first.dxf"), False)
     letters(os.path.join(folder, "letters_second.dxf"), True)
+    for code_page in PARTNERS:
+        partners(os.path.join(folder, "partners_%s_first.dxf" % code_page), code_page, False)
+        partners(os.path.join(folder, "partners_%s_second.dxf" % code_page), code_page, True)
 
 
 if __name__ == "__main__":
