@@ -600,10 +600,8 @@ TEST_F(SavedDxf, ATextThatReadsAsAnEscapeFormIsSavedAsText) {
     pairs({"0", "INSERT", "8", "0", "66", "1", "2", "B", "10", "0", "20", "0"});
     pairs({"0", "ATTRIB", "8", "0", "10", "0", "20", "0", "40", "1", "1", l.inFile, "2", tag, "70", "0"});
     pairs({"0", "SEQEND", "8", "0"});
-    for (const std::string row : {"LAYER\t" + l.read, "TEXT\t" + l.read, std::string("LAYER\t0"), "TAG\tT" + l.read,
-                                  "VALUE\t" + l.read}) {
-      expected.push_back(row);
-    }
+    expected.insert(expected.end(), {"LAYER\t" + l.read, "TEXT\t" + l.read, "LAYER\t0", "TAG\tT" + l.read,
+                                     "VALUE\t" + l.read});
   }
   pairs({"0", "ENDSEC", "0", "EOF"});
   const fs::path original = dir_ / "literal.dxf";

@@ -441,7 +441,9 @@ TEST(DXF_Reader, AnInsertReadWithoutItsTableFindsOnlyItsSpelling) {
     const auto r = ReadDxfText(t.Text());
     EXPECT_EQ(r->prompts.warnings.size(), c.found ? 0u : 1u);
     ASSERT_EQ(r->Count("0", "Insert_"), c.found ? 1u : 0u);
-    if (c.found) EXPECT_EQ(r->Entity<Insert_>("0", "Insert_", 0)->FoundBlock()->Name(), DxfCodePage().Decode(c.block));
+    if (c.found) {
+      EXPECT_EQ(r->Entity<Insert_>("0", "Insert_", 0)->FoundBlock()->Name(), DxfCodePage().Decode(c.block));
+    }
   }
 }
 
