@@ -185,19 +185,26 @@ Claim ClaimTemporary(int folder, const std::string& name, mode_t mode, int& fd) 
   return Claim::Busy;
 }
 
+// Whether the crowd folder opened just after this save made it is that folder:
+// the caller's, with nothing but what making it gave (the owner's bits, and
+// the setgid bit a folder passes down), and no folder inside. Whoever may
+// rename entries of the file's folder may have put another entry in its place.
+bool IsJustMade(const struct stat& crowd, const struct stat& folder) {
+  return S_ISDIR(crowd.st_mode) && crowd.st_dev == folder.st_dev && crowd.st_uid == ::geteuid() &&
+         (crowd.st_mode & 07777 & ~(S_IRWXU | S_ISGID)) == 0 && crowd.st_nlink <= 2;
+}
+
 // Claims a numbered temporary in the crowd folder of the name, making that
 // folder as the folder of the file is (owner where the caller may set it, and
-// mode), so that it admits whoever that folder admits. A finishing save may
-// remove the crowd folder at any moment; a claim that lost it to one starts again.
+// mode), so that it admits whoever that folder admits. Owner and mode are set
+// through the folder's own descriptor: its name may stand for something else
+// by then. A finishing save may remove the crowd folder at any moment; a claim
+// that lost it to one starts again.
 Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& folderInfo, mode_t mode,
                    FolderHandle& crowd, std::string& temporary, int& fd) {
   for (int attempt = 0; attempt < kMostRaces; ++attempt) {
-    if (::mkdirat(folder, crowdName.c_str(), 0700) == 0) {
-      (void)::fchownat(folder, crowdName.c_str(), folderInfo.st_uid, folderInfo.st_gid, AT_SYMLINK_NOFOLLOW);
-      (void)::fchmodat(folder, crowdName.c_str(), folderInfo.st_mode & 07777, 0);
-    } else if (errno != EEXIST) {
-      return Claim::Failed;
-    }
+    const bool made = ::mkdirat(folder, crowdName.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return Claim::Failed;
     crowd = FolderHandle(::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (crowd.Fd() < 0) {
       if (errno == ENOENT || errno == EACCES) continue;
@@ -205,6 +212,11 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
     }
     struct stat crowdInfo;
     if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;
+    if (made && IsJustMade(crowdInfo, folderInfo)) {
+      (void)::fchown(crowd.Fd(), folderInfo.st_uid, folderInfo.st_gid);
+      (void)::fchmod(crowd.Fd(), folderInfo.st_mode & 07777);
+      if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;
+    }
     if (!CrowdIsSafe(crowdInfo, folderInfo)) {
       // Not a folder to write in, and writing in place would truncate the
       // file under the save that runs.

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SmallDisk.h"
@@ -25,6 +27,20 @@
 #include "vela/iso.h"
 #include "vela/render.h"
 #include "vela/streams.h"
+
+namespace {
+// Runs once right after the next folder a save makes, before the save's next call:
+// where another user who may rename entries of the folder strikes.
+std::function<void(int at, const char* name)> afterNextMkdirat;
+}  // namespace
+
+// Stands in for the C library's mkdirat, which the library's objects linked
+// into this test call.
+extern "C" int mkdirat(int at, const char* name, mode_t mode) noexcept {
+  const int made = int(::syscall(SYS_mkdirat, at, name, mode));
+  if (made == 0 && afterNextMkdirat) std::exchange(afterNextMkdirat, nullptr)(at, name);
+  return made;
+}
 
 namespace {
 
@@ -777,6 +793,82 @@ TEST(FileSave, ASaveNeverUsesAFolderForConcurrentSavesThatAnotherUserPlanted) {
     }
     EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
     EXPECT_TRUE(elsewhere.Names().empty()) << "a save followed the link";
+  }
+}
+
+// The save that makes the folder for concurrent saves opens it to the users
+// of the file's folder. Whoever may rename entries there can put another
+// entry in its place between two calls: the save never changes the owner or
+// mode of anything but the folder it made, nor writes through a link.
+TEST(FileSave, ASaveOpensToOthersOnlyTheFolderForConcurrentSavesThatItMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder another owner";
+  // Each puts the victim, an entry of the saver's in the folder, in place of
+  // the folder just made; where the victim is then.
+  using Swap = std::function<std::string(int at, const std::string& made, const std::string& victim)>;
+  const Swap link = [](int at, const std::string& made, const std::string& victim) {
+    EXPECT_EQ(::unlinkat(at, made.c_str(), AT_REMOVEDIR), 0);
+    EXPECT_EQ(::symlinkat(victim.c_str(), at, made.c_str()), 0);
+    return victim;
+  };
+  const Swap move = [](int at, const std::string& made, const std::string& victim) {
+    EXPECT_EQ(::unlinkat(at, made.c_str(), AT_REMOVEDIR), 0);
+    EXPECT_EQ(::renameat(at, victim.c_str(), at, made.c_str()), 0);
+    return made;
+  };
+  struct Case {
+    const char* name;
+    const char* victim;
+    Swap swap;
+  };
+  const Case cases[] = {
+      {"a link to a file", "key", link},
+      {"a link to a folder", "keys", link},
+      {"a folder moved into its place", "keys", move},
+      {"a folder with the mode of a new one moved into its place", "vault", move},
+  };
+  const std::vector<uint8_t> secret = {'s', 'e', 'c', 'r', 'e', 't'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallDisk folder(256 * 1024);
+    ASSERT_EQ(::chown(folder.Path("").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.Path("").c_str(), 02775), 0);
+    WriteFileBytes(folder.Path("key"), secret);
+    ASSERT_EQ(::chmod(folder.Path("key").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.Path("keys").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.Path("keys").c_str(), 0710), 0);
+    WriteFileBytes(folder.Path("keys/key"), secret);
+    ASSERT_EQ(::mkdir(folder.Path("vault").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.Path("vault/keys").c_str(), 0700), 0);
+    const std::string path = folder.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    struct stat before;
+    ASSERT_EQ(::lstat(folder.Path(c.victim).c_str(), &before), 0);
+
+    std::string victim = c.victim;
+    const std::string first = "first version", second = "second";
+    {
+      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+      a->Write(first.data(), int32_t(first.size()));
+      afterNextMkdirat = [&](int at, const char* made) { victim = c.swap(at, made, victim); };
+      try {
+        smart_ptr<OutputStream> b = Create_OFileStream(path.c_str());
+        b->Write(second.data(), int32_t(second.size()));
+      } catch (const ex::invalid_argument&) {
+        // Refusing the second save is a reason of the folder, not a lost file.
+      }
+      EXPECT_FALSE(afterNextMkdirat) << "the save made no folder for concurrent saves";
+      afterNextMkdirat = nullptr;
+    }
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    struct stat after;
+    ASSERT_EQ(::lstat(folder.Path(victim).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(FileBytes(folder.Path("key")), secret) << "a save wrote through a link";
+    if (std::string(c.victim) == "keys") {
+      EXPECT_EQ(FileBytes(folder.Path(victim + "/key")), secret);
+    }
   }
 }
 
