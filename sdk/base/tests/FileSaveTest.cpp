@@ -112,6 +112,18 @@ size_t PagesOf(size_t bytes) { return (bytes + SmallDisk::kPage - 1) / SmallDisk
 
 const std::vector<uint8_t> kOlder = {'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
 
+// Runs `body` in a child process as an unprivileged user; its exit code.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(FileSave, ADiskTooFullRaisesAndKeepsTheEarlierFile) {
   constexpr size_t kAllPages = SIZE_MAX;
   struct Situation {
@@ -262,7 +274,9 @@ TEST(FileSave, ASaveThatFailsAfterAnotherCompletedIntoTheStreamLeavesTheFirstSav
 }
 
 // A disk out of room for one more file while a second save of a name starts:
-// the save is refused at once and leaves nothing behind once the first ends.
+// the save is refused at once and leaves nothing behind once the first ends,
+// also in a folder its owner may write but not list (root may list any
+// folder, so the saves there run as another user).
 TEST(FileSave, ASaveRefusedForWantOfRoomBesideAnotherLeavesNothingBehind) {
   struct Room {
     const char* name;
@@ -274,19 +288,34 @@ TEST(FileSave, ASaveRefusedForWantOfRoomBesideAnotherLeavesNothingBehind) {
   };
   const std::string first = "first version";
   for (const Room& room : rooms) {
-    SCOPED_TRACE(room.name);
-    SmallDisk disk(256 * 1024, room.files);
-    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
-    const std::string path = disk.Path("saved.bin");
-    WriteFileBytes(path, kOlder);
-    {
-      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
-      a->Write(first.data(), int32_t(first.size()));
-      EXPECT_THROW(Create_OFileStream(path.c_str()), ex::invalid_argument);
-      EXPECT_EQ(FileBytes(path), kOlder);
+    for (bool unlisted : {false, true}) {
+      SCOPED_TRACE(std::string(room.name) + (unlisted ? ", in a folder its owner may not list" : ""));
+      SmallDisk disk(256 * 1024, room.files);
+      if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+      const std::string path = disk.Path("saved.bin");
+      WriteFileBytes(path, kOlder);
+      // 0 when the second save is refused at once and the file is untouched.
+      const auto saveBesideAnother = [&] {
+        smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+        a->Write(first.data(), int32_t(first.size()));
+        try {
+          Create_OFileStream(path.c_str());
+          return 1;
+        } catch (const ex::invalid_argument&) {
+        } catch (...) {
+          return 2;
+        }
+        return FileBytes(path) == kOlder ? 0 : 3;
+      };
+      if (unlisted) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(disk.Path("").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(disk.Path("").c_str(), 0300), 0);
+      }
+      EXPECT_EQ(unlisted ? AsNobody(saveBesideAnother) : saveBesideAnother(), 0);
+      EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+      EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
     }
-    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
-    EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
   }
 }
 
@@ -670,18 +699,6 @@ TEST(FileSave, ReplacingKeepsModeLinksAndDevices) {
   EXPECT_THROW(Create_OFileStream(""), ex::invalid_argument);
 }
 
-// Runs `body` in a child process as an unprivileged user; its exit code.
-int AsNobody(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // 0 when the save went through, 1 for invalid_argument, 2 for anything else.
 int SaveOutcome(const std::string& path, const std::vector<uint8_t>& bytes) {
   try {
@@ -869,6 +886,77 @@ TEST(FileSave, ASaveOpensToOthersOnlyTheFolderForConcurrentSavesThatItMade) {
     if (std::string(c.victim) == "keys") {
       EXPECT_EQ(FileBytes(folder.Path(victim + "/key")), secret);
     }
+  }
+}
+
+// A folder its owner may write but not list still takes saves of that owner
+// (root may list any folder, so the saves run as another user). Saves of one
+// name that run at once there replace the file whole, as everywhere else, and
+// the next save clears whatever earlier ones left of the name.
+TEST(FileSave, SavesOfOneNameAtOnceInAFolderItsOwnerMayNotListReplaceTheFileWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string first = "first version", second = "second";
+  struct Earlier {
+    const char* name;
+    // What saves before left of the name, made as the folder's owner; 0 when
+    // made, -1 when killed on the way.
+    std::function<int(const std::string& path, const std::string& crowd)> leave;
+  };
+  const Earlier earlier[] = {
+      {"nothing left", nullptr},
+      {"an empty folder for concurrent saves that the folder's users may not list",
+       [](const std::string&, const std::string& crowd) {
+         return ::mkdir(crowd.c_str(), 0700) == 0 && ::chmod(crowd.c_str(), 0300) == 0 ? 0 : 1;
+       }},
+      {"three saves killed while they ran",
+       [&](const std::string& path, const std::string&) {
+         std::vector<smart_ptr<OutputStream>> streams;
+         try {
+           for (int k = 0; k < 3; ++k) {
+             streams.push_back(Create_OFileStream(path.c_str()));
+             streams.back()->Write(second.data(), int32_t(second.size()));
+             streams.back()->Flush();
+           }
+         } catch (...) {
+           return 1;
+         }
+         ::kill(::getpid(), SIGKILL);
+         return 2;
+       }},
+  };
+  for (const Earlier& e : earlier) {
+    SCOPED_TRACE(e.name);
+    SmallDisk folder(256 * 1024);
+    const std::string path = folder.Path("saved.bin"), crowd = folder.Path(".saved.bin.vela-more");
+    WriteFileBytes(path, kOlder);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.Path("").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.Path("").c_str(), 0300), 0);
+    if (e.leave) {
+      const int left = AsNobody([&] { return e.leave(path, crowd); });
+      ASSERT_TRUE(left == 0 || left == -1) << "the earlier saves could not run";
+      ASSERT_GT(folder.Names().size(), 1u) << "the earlier saves left nothing to clear";
+    }
+
+    // 0 when both saves replaced the file whole, the last to finish winning.
+    const int outcome = AsNobody([&] {
+      try {
+        smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+        a->Write(first.data(), int32_t(first.size()));
+        smart_ptr<OutputStream> b = Create_OFileStream(path.c_str());
+        b->Write(second.data(), int32_t(second.size()));
+        b = nullptr;
+        if (FileBytes(path) != std::vector<uint8_t>(second.begin(), second.end())) return 3;
+      } catch (const ex::invalid_argument&) {
+        return 1;
+      } catch (...) {
+        return 2;
+      }
+      return FileBytes(path) == std::vector<uint8_t>(first.begin(), first.end()) ? 0 : 4;
+    });
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
   }
 }
 
