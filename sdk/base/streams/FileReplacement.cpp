@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -211,11 +212,17 @@ mode_t CrowdMode(const struct stat& folder) {
 
 // Whether the crowd folder opened just after this save made it is that folder:
 // the caller's, with nothing but what making it gave (the owner's bits, and
-// the setgid bit a folder passes down), and no folder inside. Whoever may
-// rename entries of the file's folder may have put another entry in its place.
-bool IsJustMade(const struct stat& crowd, const struct stat& folder) {
-  return S_ISDIR(crowd.st_mode) && crowd.st_dev == folder.st_dev && crowd.st_uid == ::geteuid() &&
-         (crowd.st_mode & 07777 & ~(S_IRWXU | S_ISGID)) == 0 && crowd.st_nlink <= 2;
+// the setgid bit a folder passes down), no folder inside, and, where the file
+// system records it, made no earlier than `since`. Whoever may rename entries
+// of the file's folder may have put another entry in its place.
+bool IsJustMade(int fd, const struct stat& crowd, const struct stat& folder, const struct timespec& since) {
+  if (!S_ISDIR(crowd.st_mode) || crowd.st_dev != folder.st_dev || crowd.st_uid != ::geteuid() ||
+      (crowd.st_mode & 07777 & ~(S_IRWXU | S_ISGID)) != 0 || crowd.st_nlink > 2)
+    return false;
+  struct statx made;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &made) != 0 || !(made.stx_mask & STATX_BTIME)) return true;
+  return made.stx_btime.tv_sec > since.tv_sec ||
+         (made.stx_btime.tv_sec == since.tv_sec && made.stx_btime.tv_nsec >= since.tv_nsec);
 }
 
 // Claims a numbered temporary in the crowd folder of the name, making that
@@ -228,6 +235,9 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
                    FolderHandle& crowd, std::string& temporary, int& fd) {
   bool madeOne = false;
   for (int attempt = 0; attempt < kMostRaces; ++attempt) {
+    // A file made after this reading is stamped no earlier than it.
+    struct timespec since;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &since);
     const bool made = ::mkdirat(folder, crowdName.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) return Claim::Failed;
     madeOne = madeOne || made;
@@ -238,7 +248,7 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
     }
     struct stat crowdInfo;
     if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;
-    if (made && IsJustMade(crowdInfo, folderInfo)) {
+    if (made && IsJustMade(crowd.Fd(), crowdInfo, folderInfo, since)) {
       (void)::fchown(crowd.Fd(), folderInfo.st_uid, folderInfo.st_gid);
       (void)::fchmod(crowd.Fd(), CrowdMode(folderInfo));
       if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;

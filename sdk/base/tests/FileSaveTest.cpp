@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -14,8 +15,10 @@
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -813,6 +816,15 @@ TEST(FileSave, ASaveNeverUsesAFolderForConcurrentSavesThatAnotherUserPlanted) {
   }
 }
 
+// Waits until a file made from now on is stamped later than `stamp`.
+void WaitUntilTheClockPasses(const struct statx_timestamp& stamp) {
+  struct timespec now;
+  do {
+    ::sched_yield();
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  } while (now.tv_sec < stamp.tv_sec || (now.tv_sec == stamp.tv_sec && now.tv_nsec <= int64_t(stamp.tv_nsec)));
+}
+
 // The save that makes the folder for concurrent saves opens it to the users
 // of the file's folder. Whoever may rename entries there can put another
 // entry in its place between two calls: the save never changes the owner or
@@ -842,6 +854,7 @@ TEST(FileSave, ASaveOpensToOthersOnlyTheFolderForConcurrentSavesThatItMade) {
       {"a link to a folder", "keys", link},
       {"a folder moved into its place", "keys", move},
       {"a folder with the mode of a new one moved into its place", "vault", move},
+      {"a folder like a new one but for its age moved into its place", "safe", move},
   };
   const std::vector<uint8_t> secret = {'s', 'e', 'c', 'r', 'e', 't'};
   for (const Case& c : cases) {
@@ -856,6 +869,17 @@ TEST(FileSave, ASaveOpensToOthersOnlyTheFolderForConcurrentSavesThatItMade) {
     WriteFileBytes(folder.Path("keys/key"), secret);
     ASSERT_EQ(::mkdir(folder.Path("vault").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(folder.Path("vault/keys").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.Path("safe").c_str(), 0700), 0);
+    WriteFileBytes(folder.Path("safe/key"), secret);
+    // Only the time it was made tells this folder from the one the save
+    // makes; on a file system that does not record it the two are alike.
+    struct statx made;
+    ASSERT_EQ(::statx(AT_FDCWD, folder.Path("safe").c_str(), 0, STATX_BTIME, &made), 0);
+    if (std::string(c.victim) == "safe" && !(made.stx_mask & STATX_BTIME)) {
+      std::cerr << "skipped " << c.name << ": the file system records no time a file was made\n";
+      continue;
+    }
+    WaitUntilTheClockPasses(made.stx_btime);
     const std::string path = folder.Path("saved.bin");
     WriteFileBytes(path, kOlder);
     struct stat before;
@@ -883,7 +907,7 @@ TEST(FileSave, ASaveOpensToOthersOnlyTheFolderForConcurrentSavesThatItMade) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(FileBytes(folder.Path("key")), secret) << "a save wrote through a link";
-    if (std::string(c.victim) == "keys") {
+    if (std::string(c.victim) == "keys" || std::string(c.victim) == "safe") {
       EXPECT_EQ(FileBytes(folder.Path(victim + "/key")), secret);
     }
   }
