@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -132,28 +133,41 @@ bool CrowdIsSafe(int crowd, int folder) {
   return ::fstat(crowd, &crowdInfo) == 0 && ::fstat(folder, &folderInfo) == 0 && CrowdIsSafe(crowdInfo, folderInfo);
 }
 
-// Empties the crowd folder of the name of every temporary no save holds, and
-// removes it once no save uses it. A crowd folder the caller may not list keeps
-// what it holds: no save needs it gone.
-void ClearCrowd(int folder, const std::string& crowdName) {
+// Opens the crowd folder, never a link in its place. One the caller may not
+// list (made by an earlier version with the folder's own mode, or by another
+// user's save that has not yet opened it to the folder's users) is opened only
+// to reach what it holds by name.
+int OpenCrowd(int folder, const std::string& crowdName) {
   const int fd = ::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  if (!CrowdIsSafe(fd, folder)) {
-    ::close(fd);
-    return;
-  }
-  DIR* crowd = ::fdopendir(fd);
-  if (!crowd) {
-    ::close(fd);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::openat(folder, crowdName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes every temporary in the crowd folder that no save holds. A crowd
+// folder the caller may not list keeps what it holds.
+void ClearStaleTemporaries(int crowd) {
+  const int listing = ::openat(crowd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (!entries) {
+    ::close(listing);
     return;
   }
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(crowd)) {
+  while (const dirent* entry = ::readdir(entries)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  for (const std::string& name : names) (void)ClearIfStale(::dirfd(crowd), name);
-  ::closedir(crowd);
+  for (const std::string& name : names) (void)ClearIfStale(crowd, name);
+  ::closedir(entries);
+}
+
+// Empties the crowd folder of the name of every temporary no save holds, and
+// removes it once no save uses it; one the caller may not list goes when empty.
+void ClearCrowd(int folder, const std::string& crowdName) {
+  const FolderHandle crowd(OpenCrowd(folder, crowdName));
+  if (crowd.Fd() < 0 || !CrowdIsSafe(crowd.Fd(), folder)) return;
+  ClearStaleTemporaries(crowd.Fd());
   (void)::unlinkat(folder, crowdName.c_str(), AT_REMOVEDIR);
 }
 
@@ -185,26 +199,60 @@ Claim ClaimTemporary(int folder, const std::string& name, mode_t mode, int& fd) 
   return Claim::Busy;
 }
 
+// The crowd folder's mode: the folder's own, so that it admits whoever that
+// folder admits, and listed by whoever may write in it, so that the next save
+// of any of them can clear what a crash left there.
+mode_t CrowdMode(const struct stat& folder) {
+  mode_t mode = folder.st_mode & 07777;
+  if (mode & S_IWUSR) mode |= S_IRUSR;
+  if (mode & S_IWGRP) mode |= S_IRGRP;
+  if (mode & S_IWOTH) mode |= S_IROTH;
+  return mode;
+}
+
+// Whether the crowd folder opened just after this save made it is that folder:
+// the caller's, with nothing but what making it gave (the owner's bits, and
+// the setgid bit a folder passes down), no folder inside, and, where the file
+// system records it, made no earlier than `since`. Whoever may rename entries
+// of the file's folder may have put another entry in its place.
+bool IsJustMade(int fd, const struct stat& crowd, const struct stat& folder, const struct timespec& since) {
+  if (!S_ISDIR(crowd.st_mode) || crowd.st_dev != folder.st_dev || crowd.st_uid != ::geteuid() ||
+      (crowd.st_mode & 07777 & ~(S_IRWXU | S_ISGID)) != 0 || crowd.st_nlink > 2)
+    return false;
+  struct statx made;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &made) != 0 || !(made.stx_mask & STATX_BTIME)) return true;
+  return made.stx_btime.tv_sec > since.tv_sec ||
+         (made.stx_btime.tv_sec == since.tv_sec && made.stx_btime.tv_nsec >= since.tv_nsec);
+}
+
 // Claims a numbered temporary in the crowd folder of the name, making that
 // folder as the folder of the file is (owner where the caller may set it, and
-// mode), so that it admits whoever that folder admits. A finishing save may
-// remove the crowd folder at any moment; a claim that lost it to one starts again.
+// mode), so that it admits whoever that folder admits. Owner and mode are set
+// through the folder's own descriptor: its name may stand for something else
+// by then. A finishing save may remove the crowd folder at any moment; a claim
+// that lost it to one starts again.
 Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& folderInfo, mode_t mode,
                    FolderHandle& crowd, std::string& temporary, int& fd) {
+  bool madeOne = false;
   for (int attempt = 0; attempt < kMostRaces; ++attempt) {
-    if (::mkdirat(folder, crowdName.c_str(), 0700) == 0) {
-      (void)::fchownat(folder, crowdName.c_str(), folderInfo.st_uid, folderInfo.st_gid, AT_SYMLINK_NOFOLLOW);
-      (void)::fchmodat(folder, crowdName.c_str(), folderInfo.st_mode & 07777, 0);
-    } else if (errno != EEXIST) {
-      return Claim::Failed;
-    }
-    crowd = FolderHandle(::openat(folder, crowdName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A file made after this reading is stamped no earlier than it.
+    struct timespec since;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &since);
+    const bool made = ::mkdirat(folder, crowdName.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) return Claim::Failed;
+    madeOne = madeOne || made;
+    crowd = FolderHandle(OpenCrowd(folder, crowdName));
     if (crowd.Fd() < 0) {
       if (errno == ENOENT || errno == EACCES) continue;
       return Claim::Failed;
     }
     struct stat crowdInfo;
     if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;
+    if (made && IsJustMade(crowd.Fd(), crowdInfo, folderInfo, since)) {
+      (void)::fchown(crowd.Fd(), folderInfo.st_uid, folderInfo.st_gid);
+      (void)::fchmod(crowd.Fd(), CrowdMode(folderInfo));
+      if (::fstat(crowd.Fd(), &crowdInfo) != 0) return Claim::Failed;
+    }
     if (!CrowdIsSafe(crowdInfo, folderInfo)) {
       // Not a folder to write in, and writing in place would truncate the
       // file under the save that runs.
@@ -229,6 +277,9 @@ Claim ClaimInCrowd(int folder, const std::string& crowdName, const struct stat& 
       }
     }
   }
+  // A refused save leaves no folder it made; one another save uses is not empty.
+  crowd = FolderHandle();
+  if (madeOne) (void)::unlinkat(folder, crowdName.c_str(), AT_REMOVEDIR);
   errno = EAGAIN;
   return Claim::Failed;
 }

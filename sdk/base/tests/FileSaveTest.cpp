@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SmallDisk.h"
@@ -25,6 +30,20 @@
 #include "vela/iso.h"
 #include "vela/render.h"
 #include "vela/streams.h"
+
+namespace {
+// Runs once right after the next folder a save makes, before the save's next call:
+// where another user who may rename entries of the folder strikes.
+std::function<void(int at, const char* name)> afterNextMkdirat;
+}  // namespace
+
+// Stands in for the C library's mkdirat, which the library's objects linked
+// into this test call.
+extern "C" int mkdirat(int at, const char* name, mode_t mode) noexcept {
+  const int made = int(::syscall(SYS_mkdirat, at, name, mode));
+  if (made == 0 && afterNextMkdirat) std::exchange(afterNextMkdirat, nullptr)(at, name);
+  return made;
+}
 
 namespace {
 
@@ -95,6 +114,18 @@ std::vector<uint8_t> SavedBytes(const Writer& writer) {
 size_t PagesOf(size_t bytes) { return (bytes + SmallDisk::kPage - 1) / SmallDisk::kPage; }
 
 const std::vector<uint8_t> kOlder = {'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e'};
+
+// Runs `body` in a child process as an unprivileged user; its exit code.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST(FileSave, ADiskTooFullRaisesAndKeepsTheEarlierFile) {
   constexpr size_t kAllPages = SIZE_MAX;
@@ -246,7 +277,9 @@ TEST(FileSave, ASaveThatFailsAfterAnotherCompletedIntoTheStreamLeavesTheFirstSav
 }
 
 // A disk out of room for one more file while a second save of a name starts:
-// the save is refused at once and leaves nothing behind once the first ends.
+// the save is refused at once and leaves nothing behind once the first ends,
+// also in a folder its owner may write but not list (root may list any
+// folder, so the saves there run as another user).
 TEST(FileSave, ASaveRefusedForWantOfRoomBesideAnotherLeavesNothingBehind) {
   struct Room {
     const char* name;
@@ -258,19 +291,34 @@ TEST(FileSave, ASaveRefusedForWantOfRoomBesideAnotherLeavesNothingBehind) {
   };
   const std::string first = "first version";
   for (const Room& room : rooms) {
-    SCOPED_TRACE(room.name);
-    SmallDisk disk(256 * 1024, room.files);
-    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
-    const std::string path = disk.Path("saved.bin");
-    WriteFileBytes(path, kOlder);
-    {
-      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
-      a->Write(first.data(), int32_t(first.size()));
-      EXPECT_THROW(Create_OFileStream(path.c_str()), ex::invalid_argument);
-      EXPECT_EQ(FileBytes(path), kOlder);
+    for (bool unlisted : {false, true}) {
+      SCOPED_TRACE(std::string(room.name) + (unlisted ? ", in a folder its owner may not list" : ""));
+      SmallDisk disk(256 * 1024, room.files);
+      if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+      const std::string path = disk.Path("saved.bin");
+      WriteFileBytes(path, kOlder);
+      // 0 when the second save is refused at once and the file is untouched.
+      const auto saveBesideAnother = [&] {
+        smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+        a->Write(first.data(), int32_t(first.size()));
+        try {
+          Create_OFileStream(path.c_str());
+          return 1;
+        } catch (const ex::invalid_argument&) {
+        } catch (...) {
+          return 2;
+        }
+        return FileBytes(path) == kOlder ? 0 : 3;
+      };
+      if (unlisted) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(disk.Path("").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(disk.Path("").c_str(), 0300), 0);
+      }
+      EXPECT_EQ(unlisted ? AsNobody(saveBesideAnother) : saveBesideAnother(), 0);
+      EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+      EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
     }
-    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
-    EXPECT_EQ(disk.Names(), std::vector<std::string>{"saved.bin"});
   }
 }
 
@@ -654,18 +702,6 @@ TEST(FileSave, ReplacingKeepsModeLinksAndDevices) {
   EXPECT_THROW(Create_OFileStream(""), ex::invalid_argument);
 }
 
-// Runs `body` in a child process as an unprivileged user; its exit code.
-int AsNobody(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // 0 when the save went through, 1 for invalid_argument, 2 for anything else.
 int SaveOutcome(const std::string& path, const std::vector<uint8_t>& bytes) {
   try {
@@ -777,6 +813,174 @@ TEST(FileSave, ASaveNeverUsesAFolderForConcurrentSavesThatAnotherUserPlanted) {
     }
     EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
     EXPECT_TRUE(elsewhere.Names().empty()) << "a save followed the link";
+  }
+}
+
+// Waits until a file made from now on is stamped later than `stamp`.
+void WaitUntilTheClockPasses(const struct statx_timestamp& stamp) {
+  struct timespec now;
+  do {
+    ::sched_yield();
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  } while (now.tv_sec < stamp.tv_sec || (now.tv_sec == stamp.tv_sec && now.tv_nsec <= int64_t(stamp.tv_nsec)));
+}
+
+// The save that makes the folder for concurrent saves opens it to the users
+// of the file's folder. Whoever may rename entries there can put another
+// entry in its place between two calls: the save never changes the owner or
+// mode of anything but the folder it made, nor writes through a link.
+TEST(FileSave, ASaveOpensToOthersOnlyTheFolderForConcurrentSavesThatItMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder another owner";
+  // Each puts the victim, an entry of the saver's in the folder, in place of
+  // the folder just made; where the victim is then.
+  using Swap = std::function<std::string(int at, const std::string& made, const std::string& victim)>;
+  const Swap link = [](int at, const std::string& made, const std::string& victim) {
+    EXPECT_EQ(::unlinkat(at, made.c_str(), AT_REMOVEDIR), 0);
+    EXPECT_EQ(::symlinkat(victim.c_str(), at, made.c_str()), 0);
+    return victim;
+  };
+  const Swap move = [](int at, const std::string& made, const std::string& victim) {
+    EXPECT_EQ(::unlinkat(at, made.c_str(), AT_REMOVEDIR), 0);
+    EXPECT_EQ(::renameat(at, victim.c_str(), at, made.c_str()), 0);
+    return made;
+  };
+  struct Case {
+    const char* name;
+    const char* victim;
+    Swap swap;
+  };
+  const Case cases[] = {
+      {"a link to a file", "key", link},
+      {"a link to a folder", "keys", link},
+      {"a folder moved into its place", "keys", move},
+      {"a folder with the mode of a new one moved into its place", "vault", move},
+      {"a folder like a new one but for its age moved into its place", "safe", move},
+  };
+  const std::vector<uint8_t> secret = {'s', 'e', 'c', 'r', 'e', 't'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallDisk folder(256 * 1024);
+    ASSERT_EQ(::chown(folder.Path("").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.Path("").c_str(), 02775), 0);
+    WriteFileBytes(folder.Path("key"), secret);
+    ASSERT_EQ(::chmod(folder.Path("key").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.Path("keys").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.Path("keys").c_str(), 0710), 0);
+    WriteFileBytes(folder.Path("keys/key"), secret);
+    ASSERT_EQ(::mkdir(folder.Path("vault").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.Path("vault/keys").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.Path("safe").c_str(), 0700), 0);
+    WriteFileBytes(folder.Path("safe/key"), secret);
+    // Only the time it was made tells this folder from the one the save
+    // makes; on a file system that does not record it the two are alike.
+    struct statx made;
+    ASSERT_EQ(::statx(AT_FDCWD, folder.Path("safe").c_str(), 0, STATX_BTIME, &made), 0);
+    if (std::string(c.victim) == "safe" && !(made.stx_mask & STATX_BTIME)) {
+      std::cerr << "skipped " << c.name << ": the file system records no time a file was made\n";
+      continue;
+    }
+    WaitUntilTheClockPasses(made.stx_btime);
+    const std::string path = folder.Path("saved.bin");
+    WriteFileBytes(path, kOlder);
+    struct stat before;
+    ASSERT_EQ(::lstat(folder.Path(c.victim).c_str(), &before), 0);
+
+    std::string victim = c.victim;
+    const std::string first = "first version", second = "second";
+    {
+      smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+      a->Write(first.data(), int32_t(first.size()));
+      afterNextMkdirat = [&](int at, const char* made) { victim = c.swap(at, made, victim); };
+      try {
+        smart_ptr<OutputStream> b = Create_OFileStream(path.c_str());
+        b->Write(second.data(), int32_t(second.size()));
+      } catch (const ex::invalid_argument&) {
+        // Refusing the second save is a reason of the folder, not a lost file.
+      }
+      EXPECT_FALSE(afterNextMkdirat) << "the save made no folder for concurrent saves";
+      afterNextMkdirat = nullptr;
+    }
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    struct stat after;
+    ASSERT_EQ(::lstat(folder.Path(victim).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(FileBytes(folder.Path("key")), secret) << "a save wrote through a link";
+    if (std::string(c.victim) == "keys" || std::string(c.victim) == "safe") {
+      EXPECT_EQ(FileBytes(folder.Path(victim + "/key")), secret);
+    }
+  }
+}
+
+// A folder its owner may write but not list still takes saves of that owner
+// (root may list any folder, so the saves run as another user). Saves of one
+// name that run at once there replace the file whole, as everywhere else, and
+// the next save clears whatever earlier ones left of the name.
+TEST(FileSave, SavesOfOneNameAtOnceInAFolderItsOwnerMayNotListReplaceTheFileWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string first = "first version", second = "second";
+  struct Earlier {
+    const char* name;
+    // What saves before left of the name, made as the folder's owner; 0 when
+    // made, -1 when killed on the way.
+    std::function<int(const std::string& path, const std::string& crowd)> leave;
+  };
+  const Earlier earlier[] = {
+      {"nothing left", nullptr},
+      {"an empty folder for concurrent saves that the folder's users may not list",
+       [](const std::string&, const std::string& crowd) {
+         return ::mkdir(crowd.c_str(), 0700) == 0 && ::chmod(crowd.c_str(), 0300) == 0 ? 0 : 1;
+       }},
+      {"three saves killed while they ran",
+       [&](const std::string& path, const std::string&) {
+         std::vector<smart_ptr<OutputStream>> streams;
+         try {
+           for (int k = 0; k < 3; ++k) {
+             streams.push_back(Create_OFileStream(path.c_str()));
+             streams.back()->Write(second.data(), int32_t(second.size()));
+             streams.back()->Flush();
+           }
+         } catch (...) {
+           return 1;
+         }
+         ::kill(::getpid(), SIGKILL);
+         return 2;
+       }},
+  };
+  for (const Earlier& e : earlier) {
+    SCOPED_TRACE(e.name);
+    SmallDisk folder(256 * 1024);
+    const std::string path = folder.Path("saved.bin"), crowd = folder.Path(".saved.bin.vela-more");
+    WriteFileBytes(path, kOlder);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.Path("").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.Path("").c_str(), 0300), 0);
+    if (e.leave) {
+      const int left = AsNobody([&] { return e.leave(path, crowd); });
+      ASSERT_TRUE(left == 0 || left == -1) << "the earlier saves could not run";
+      ASSERT_GT(folder.Names().size(), 1u) << "the earlier saves left nothing to clear";
+    }
+
+    // 0 when both saves replaced the file whole, the last to finish winning.
+    const int outcome = AsNobody([&] {
+      try {
+        smart_ptr<OutputStream> a = Create_OFileStream(path.c_str());
+        a->Write(first.data(), int32_t(first.size()));
+        smart_ptr<OutputStream> b = Create_OFileStream(path.c_str());
+        b->Write(second.data(), int32_t(second.size()));
+        b = nullptr;
+        if (FileBytes(path) != std::vector<uint8_t>(second.begin(), second.end())) return 3;
+      } catch (const ex::invalid_argument&) {
+        return 1;
+      } catch (...) {
+        return 2;
+      }
+      return FileBytes(path) == std::vector<uint8_t>(first.begin(), first.end()) ? 0 : 4;
+    });
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(FileBytes(path), std::vector<uint8_t>(first.begin(), first.end()));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"saved.bin"});
   }
 }
 
