@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vela/vela.h"
@@ -177,6 +179,33 @@ TEST(Client, ReferenceCountingUnderThreadsDestroysExactlyOnce) {
     go = true;
     for (auto& t : threads) t.join();
     ASSERT_EQ(destroyed.load(), 1) << "round " << round;
+  }
+}
+
+// Whatever a stream holds, a reader reads at the stream's position. Before the
+// start or past the end there is nothing to read: every reader says so alike,
+// however far off the position is, and never makes something out of nothing.
+TEST(Client, EveryReaderRefusesAPositionOutsideItsStream) {
+  const std::pair<const char*, std::function<void(smart_ptr<InputStream>)>> readers[] = {
+      {"BMP image", [](smart_ptr<InputStream> s) { vela::render::Create_BMP_Image(s); }},
+      {"WSQ image", [](smart_ptr<InputStream> s) { vela::render::Create_WSQ_Image(s); }},
+      {"finger image data", [](smart_ptr<InputStream> s) { vela::iso::Create_FingerImageData(s); }},
+      {"finger minutiae record",
+       [](smart_ptr<InputStream> s) { vela::iso::Create_FingerMinutiaeRecord(s); }},
+      {"template", [](smart_ptr<InputStream> s) { vela::math::Create_Template(s); }},
+      {"extended template", [](smart_ptr<InputStream> s) { Create_XTemplate(s); }},
+      {"INCITS 378 template", [](smart_ptr<InputStream> s) { vela::incits378::Create_Template(s); }},
+  };
+  const std::vector<uint8_t> bytes(100, 0);
+  const int32_t positions[] = {INT32_MIN, INT32_MIN + 100, -100, -1, 101, INT32_MAX - 99, INT32_MAX};
+  for (const auto& [name, read] : readers) {
+    for (const int32_t position : positions) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(position));
+      smart_ptr<MemoryStream> stream = Create_MemoryStream(bytes.data(), int32_t(bytes.size()));
+      stream->SetPosition(position);
+      EXPECT_THROW(read(smart_ptr<InputStream>(stream)), ex::out_of_range);
+      EXPECT_EQ(stream->Tell(), position);
+    }
   }
 }
 

@@ -1,9 +1,9 @@
 #include "images/BitmapImage.h"
 
 #include <cstring>
-#include <limits>
 
 #include "images/BmpCodec.h"
+#include "images/RowBytes.h"
 #include "streams/SaveToStream.h"
 
 namespace vela::render {
@@ -27,6 +27,8 @@ int32_t BitmapImage::GetRowBytes() const { return width * (bitsPerPixel / 8); }
 void BitmapImage::ConvertTo24Bpp() {
   if (bitsPerPixel == 24) return;
   if (bitsPerPixel != 8) throw invalid_argument("The image is not 8 bpp. Can't convert to 24bpp");
+  // Refused, leaving the image as it was, when GetRowBytes() could not tell the colour row.
+  vela::base::UnpaddedRowBytes(width, height, 3);
   std::vector<uint8_t> wide(pixels.size() * 3);
   for (size_t i = 0; i < pixels.size(); ++i) std::memset(&wide[3 * i], pixels[i], 3);
   pixels = std::move(wide);
@@ -94,9 +96,8 @@ smart_ptr<BMP_Image> Create_BMP_Image(smart_ptr<vela::base::Image> image) {
   const int32_t bitsPerPixel = image->GetBitsPerPixel();
   if (width <= 0 || height <= 0 || bitsPerPixel <= 0 || bitsPerPixel % 8 != 0)
     throw invalid_argument();
-  const int64_t rowBytes = int64_t{width} * (bitsPerPixel / 8);
-  if (rowBytes * height > std::numeric_limits<int32_t>::max()) throw invalid_argument();
-  std::vector<uint8_t> pixels = CopyRows(*image, static_cast<int32_t>(rowBytes));
+  const int32_t rowBytes = vela::base::UnpaddedRowBytes(width, height, bitsPerPixel / 8);
+  std::vector<uint8_t> pixels = CopyRows(*image, rowBytes);
   return smart_ptr<BMP_Image>(new BitmapImage(width, height, bitsPerPixel, std::move(pixels),
                                               image->GetXResolution(),
                                               image->GetYResolution()));

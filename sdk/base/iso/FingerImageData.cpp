@@ -8,6 +8,7 @@
 
 #include "ByteOrder.h"
 #include "images/WsqImage.h"
+#include "streams/BytesLeft.h"
 #include "streams/SaveToStream.h"
 #include "vela/iso.h"
 #include "wsq/WsqCodec.h"
@@ -297,7 +298,7 @@ class RecordReader {
     const uint32_t length = ReadBe<uint32_t>(h.data() + view_field::kLength);
     if (length < kViewHeaderSize || length - kViewHeaderSize > left) throw exceptions::invalid_argument();
     const size_t dataLength = length - kViewHeaderSize;
-    const int32_t available = stream->Size() - stream->Tell();
+    const int32_t available = vela::base::BytesLeft(*stream);
     if (available >= 0 && dataLength > static_cast<size_t>(available)) throw exceptions::out_of_range();
     view.data.resize(dataLength);
     Take(view.data.data(), dataLength);

@@ -10,6 +10,8 @@
 
 #include "BmpFixtures.h"
 #include "TestImages.h"
+#include "images/BitmapImage.h"
+#include "images/RowBytes.h"
 #include "vela/render.h"
 
 namespace {
@@ -372,6 +374,63 @@ TEST(Conversions, OtherDepthsAreRefusedWithTheirTexts) {
     EXPECT_STREQ(e.what(), "The image is not 8 bpp. Can't convert to 24bpp");
   }
   EXPECT_EQ(image->GetBitsPerPixel(), 32);
+}
+
+// An image's row and all its rows together are told in 32 bits; one byte more
+// is refused, whatever the depth.
+TEST(ImageSize, ARowAndAllRowsTogetherFitIn32Bits) {
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  struct Case {
+    int32_t width, height, bytesPerPixel;
+    int32_t row;  // -1: refused
+  };
+  const Case cases[] = {
+      {kMost, 1, 1, kMost},           {kMost, 2, 1, -1},
+      {kMost, 0, 1, kMost},           {kMost, 1, 2, -1},
+      {kMost / 2, 1, 2, kMost - 1},   {kMost / 2 + 1, 0, 2, -1},
+      {kMost / 3, 1, 3, kMost - 1},   {kMost / 3 + 1, 1, 3, -1},
+      {kMost / 3 + 1, 0, 3, -1},      {kMost / 4, 1, 4, kMost - 3},
+      {kMost / 4 + 1, 1, 4, -1},      {kMost / 4 + 1, 0, 4, -1},
+      {65536, 32767, 1, 65536},       {65536, 32768, 1, -1},
+      {21845, 32768, 3, 65535},       {21846, 32768, 3, -1},
+      {0, kMost, 4, 0},               {1, kMost, 1, 1},
+      {1, kMost, 2, -1},              {-1, 1, 1, -1},
+      {1, -1, 1, -1},                 {1, 1, -1, -1},
+      {std::numeric_limits<int32_t>::min(), kMost, kMost, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                 std::to_string(c.bytesPerPixel));
+    if (c.row < 0)
+      EXPECT_THROW(vela::base::UnpaddedRowBytes(c.width, c.height, c.bytesPerPixel), ex::invalid_argument);
+    else
+      EXPECT_EQ(vela::base::UnpaddedRowBytes(c.width, c.height, c.bytesPerPixel), c.row);
+  }
+}
+
+// Three bytes a pixel must still make a row GetRowBytes() can tell; a wider
+// image stays as it was, grey, and goes on working. The images have no rows,
+// so the edge is reached without allocating (the check comes first either way).
+TEST(Conversions, ToColourIsRefusedWhenTheWiderRowWouldNotFit) {
+  constexpr int32_t kWidest = std::numeric_limits<int32_t>::max() / 3;
+  for (const int32_t width : {kWidest - 1, kWidest, kWidest + 1, kWidest + 2,
+                              std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(width);
+    smart_ptr<BMP_Image> image(new vela::render::BitmapImage(width, 0, 8, {}, 500, 500));
+    if (width <= kWidest) {
+      image->ConvertTo24Bpp();
+      EXPECT_EQ(image->GetBitsPerPixel(), 24);
+      EXPECT_EQ(image->GetRowBytes(), width * 3);
+      continue;
+    }
+    EXPECT_THROW(image->ConvertTo24Bpp(), ex::invalid_argument);
+    EXPECT_EQ(image->GetBitsPerPixel(), 8);
+    EXPECT_EQ(image->GetRowBytes(), width);
+    EXPECT_EQ(image->GetWidth(), width);
+    image->ConvertTo8Bpp();
+    EXPECT_THROW(image->ConvertTo24Bpp(), ex::invalid_argument);
+    EXPECT_EQ(image->GetBitsPerPixel(), 8);
+  }
 }
 
 class FingerprintFiles : public ::testing::Test {

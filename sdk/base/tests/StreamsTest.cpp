@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "streams/Base64.h"
+#include "streams/BytesLeft.h"
 #include "vela/streams.h"
 
 namespace {
@@ -132,6 +133,47 @@ TEST(MemoryStream, PositionPlusCountIsComputedWithoutOverflow) {
   s->SetPosition(0);
   EXPECT_THROW(s->Seek(std::numeric_limits<int32_t>::max(), SeekOrigin::End), ex::out_of_range);
   EXPECT_EQ(s->Tell(), 0);
+}
+
+// What a reader has left to read: counted only from a position inside the
+// stream, so a far-off position is refused rather than wrapped into a length.
+TEST(BytesLeft, CountsFromAPositionInsideTheStreamAndRefusesOthers) {
+  constexpr int32_t kRefused = -2;
+  const std::pair<int32_t, int32_t> cases[] = {
+      {0, 100}, {37, 63}, {100, 0},
+      {101, kRefused}, {std::numeric_limits<int32_t>::max(), kRefused},
+      {-1, kRefused}, {-100, kRefused},
+      {std::numeric_limits<int32_t>::min() + 100, kRefused},
+      {std::numeric_limits<int32_t>::min(), kRefused},
+  };
+  const std::vector<uint8_t> bytes(100, 7);
+  for (const auto& [position, left] : cases) {
+    SCOPED_TRACE(position);
+    smart_ptr<MemoryStream> s = Create_MemoryStream(bytes.data(), int32_t(bytes.size()));
+    s->SetPosition(position);
+    if (left == kRefused)
+      EXPECT_THROW(vela::base::BytesLeft(*s), ex::out_of_range);
+    else
+      EXPECT_EQ(vela::base::BytesLeft(*s), left);
+    EXPECT_EQ(s->Tell(), position);
+  }
+}
+
+// A stream that cannot tell its size, at a position it can tell or not.
+TEST(BytesLeft, IsMinusOneWhenTheStreamCannotTellItsSize) {
+  struct Sizeless : InputStream {
+    explicit Sizeless(int32_t position) : position(position) {}
+    int32_t Size() override { return -1; }
+    int32_t Tell() override { return position; }
+    int32_t Seek(int32_t, SeekOrigin origin) override { return int32_t(origin); }
+    int32_t Read(void*, int32_t) override { throw ex::out_of_range(); }
+    int32_t position;
+  };
+  for (const int32_t position : {-1, 0, 5, std::numeric_limits<int32_t>::min()}) {
+    SCOPED_TRACE(position);
+    smart_ptr<Sizeless> s(new Sizeless(position));
+    EXPECT_EQ(vela::base::BytesLeft(*s), -1);
+  }
 }
 
 TEST(MemoryStream, NegativeCountsAndSizesAreRefused) {

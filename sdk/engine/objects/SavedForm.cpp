@@ -4,6 +4,7 @@
 
 #include "engine/records/BiometricData.h"
 #include "base/ByteOrder.h"
+#include "base/streams/BytesLeft.h"
 #include "engine/records/ImpressionRecord.h"
 #include "engine/objects/BlockChecks.h"
 #include "engine/objects/EngineAdapter.h"
@@ -37,13 +38,6 @@ std::vector<uint8_t> PeekBytes(InputStream& stream, size_t count) {
   return bytes;
 }
 
-// What is left of the stream, or -1 when the stream cannot tell.
-int64_t Remaining(InputStream& stream) {
-  const int32_t size = stream.Size();
-  if (size < 0) return -1;
-  return int64_t(size) - int64_t(stream.Tell());
-}
-
 void WriteU16(OutputStream& stream, uint16_t value) {
   uint8_t bytes[2];
   WriteLe<uint16_t>(bytes, value);
@@ -73,7 +67,11 @@ SavedForm ReadSavedForm(InputStream& stream) {
     form.data = LoadTemplateList(stream);
   else
     form.data = LoadRawData(stream);
-  if (uint32_t(stream.Size() - stream.Tell()) > 3) form.tc = ReadTcRecords(stream);
+  // Four bytes or more after the data are a TC part. A stream that cannot
+  // tell its size is read on for one, unless it cannot tell its position
+  // either (a pipe): that one is taken to end with the data.
+  const int32_t left = base::BytesLeft(stream);
+  if (left > 3 || (left < 0 && stream.Tell() >= 0)) form.tc = ReadTcRecords(stream);
   return form;
 }
 
@@ -85,8 +83,8 @@ std::vector<uint8_t> LoadTemplateList(InputStream& stream) {
   const size_t count = bodySize / recordSize;
   if (count < 1 || count > kMaxContainerRecords) throw invalid_argument();
   // count is at most 10, so this product cannot overflow.
-  const int64_t remaining = Remaining(stream);
-  if (remaining >= 0 && int64_t(count * recordSize) > remaining)
+  const int32_t remaining = base::BytesLeft(stream);
+  if (remaining >= 0 && count * recordSize > size_t(remaining))
     throw base::exceptions::out_of_range();
 
   const size_t total = engine::biometric_data::kHeaderSize + count * engine::impression::kSize;
@@ -111,8 +109,8 @@ std::vector<uint8_t> LoadRawData(InputStream& stream) {
   const std::vector<uint8_t> sizeWord = PeekBytes(stream, 4);
   const uint32_t size = ReadLe<uint32_t>(sizeWord.data());
   if (size > uint32_t(sf::kMaxRawBlockSize)) throw invalid_argument();
-  const int64_t remaining = Remaining(stream);
-  if (remaining >= 0 && int64_t(size) > remaining) throw base::exceptions::out_of_range();
+  const int32_t remaining = base::BytesLeft(stream);
+  if (remaining >= 0 && size > uint32_t(remaining)) throw base::exceptions::out_of_range();
   std::vector<uint8_t> block = ReadBytes(stream, size);
   ValidateStoredBlock(block);
   return block;

@@ -1,6 +1,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/streams/BytesLeft.h"
 #include "base/streams/SaveToStream.h"
 #include "engine/standard/StandardTemplates.h"
 #include "engine/standardobjects/StandardObjectSupport.h"
@@ -136,7 +137,7 @@ smart_ptr<ImageProcessor> Create_ImageProcessor() { return smart_ptr<ImageProces
 smart_ptr<Matcher> Create_Matcher() { return smart_ptr<Matcher>(new IncitsMatcher); }
 
 smart_ptr<Template> Create_Template(smart_ptr<base::InputStream> stream) {
-  const int32_t left = stream->Size() - stream->Tell();
+  const int32_t left = base::BytesLeft(*stream);
   std::vector<uint8_t> bytes(static_cast<size_t>(left > 0 ? left : 0));
   if (!bytes.empty()) stream->Read(bytes.data(), left);
   return smart_ptr<Template>(new RecordTemplate(std::move(bytes)));

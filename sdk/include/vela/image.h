@@ -20,6 +20,8 @@ class VELA_API Image : public virtual BaseRefCounter {
   virtual int32_t GetRowBytes() const = 0;
   virtual const uint8_t* GetData() const = 0;
   virtual uint8_t* GetData() = 0;
+  // invalid_argument, leaving the image as it was, when the wider rows could
+  // not be told in 32 bits.
   virtual void ConvertTo24Bpp() = 0;
   virtual void ConvertTo8Bpp() = 0;
 

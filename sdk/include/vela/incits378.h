@@ -63,7 +63,8 @@ class VELA_API Matcher : public virtual vela::base::BaseRefCounter {
 
 VELA_API vela::base::smart_ptr<ImageProcessor> Create_ImageProcessor();
 VELA_API vela::base::smart_ptr<Matcher> Create_Matcher();
-// Every byte from the stream's position to its end, unchecked.
+// Every byte from the stream's position to its end, unchecked. out_of_range
+// for a position before the start or past the end.
 VELA_API vela::base::smart_ptr<Template> Create_Template(vela::base::smart_ptr<vela::base::InputStream> stream);
 
 }  // namespace vela::incits378

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "images/RowBytes.h"
+
 namespace vela::scan {
 
 using vela::base::exceptions::invalid_argument;
@@ -47,7 +49,7 @@ void CaptureImage::ConvertTo24Bpp() {
   if (bitsPerPixel != 8) return;
   // Rows are read at the image's own stride, so padded rows convert too; the
   // new rows are unpadded.
-  const int32_t newRowBytes = width * 3;
+  const int32_t newRowBytes = vela::base::UnpaddedRowBytes(width, height, 3);
   std::vector<uint8_t> converted(size_t(height) * size_t(newRowBytes));
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* source = pixels.data() + size_t(y) * size_t(rowBytes);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,28 @@ TEST(CaptureImage, ConvertTo24BppSkipsRowPadding) {
   EXPECT_EQ(image->GetRowBytes(), 9);
   EXPECT_EQ(Bytes(*image),
             (std::vector<uint8_t>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6}));
+}
+
+// A capture without rows may be as wide as its grey row can tell; its colour
+// row must be told too, or the conversion is refused and the image stays grey.
+TEST(CaptureImage, ConvertTo24BppIsRefusedWhenTheWiderRowWouldNotFit) {
+  constexpr int32_t kWidest = std::numeric_limits<int32_t>::max() / 3;
+  for (const int32_t width : {kWidest - 1, kWidest, kWidest + 1, kWidest + 2,
+                              std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(width);
+    auto image = Make(width, 0, width);
+    if (width <= kWidest) {
+      image->ConvertTo24Bpp();
+      EXPECT_EQ(image->GetBitsPerPixel(), 24);
+      EXPECT_EQ(image->GetRowBytes(), width * 3);
+      continue;
+    }
+    EXPECT_THROW(image->ConvertTo24Bpp(), vela::base::exceptions::invalid_argument);
+    EXPECT_EQ(image->GetBitsPerPixel(), 8);
+    EXPECT_EQ(image->GetRowBytes(), width);
+    EXPECT_EQ(image->GetWidth(), width);
+    EXPECT_THROW(image->ConvertTo24Bpp(), vela::base::exceptions::invalid_argument);
+  }
 }
 
 TEST(CaptureImage, ConvertTo8BppIsNotImplemented) {

@@ -125,5 +125,34 @@ TEST(Incits378Matcher, EngineFailuresCarryTheirReasons)
     EXPECT_EQ(out->Size(), 90);
 }
 
+// A template is every byte from the position to the end: none at the end, and
+// a position past it or before the start is refused, never an empty template.
+TEST(Incits378Template, HoldsTheBytesFromThePositionToTheEnd)
+{
+    const uint8_t bytes[100] = {'F', 'M', 'R'};
+    struct Case {
+        int32_t position;
+        int32_t kept;  // -1: out_of_range
+    };
+    const Case cases[] = {
+        {0, 100}, {99, 1}, {100, 0}, {101, -1}, {INT32_MAX, -1},
+        {-1, -1}, {-100, -1}, {INT32_MIN + 100, -1}, {INT32_MIN, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        auto stream = Create_MemoryStream(bytes, sizeof bytes);
+        stream->SetPosition(c.position);
+        if (c.kept < 0) {
+            EXPECT_THROW(incits378::Create_Template(stream), ex::out_of_range);
+            EXPECT_EQ(stream->Tell(), c.position);
+            continue;
+        }
+        auto out = Create_MemoryStream(nullptr, 0);
+        incits378::Create_Template(stream)->Save(out);
+        EXPECT_EQ(out->Size(), c.kept);
+        EXPECT_EQ(stream->Tell(), 100);
+    }
+}
+
 } // namespace
 } // namespace vela::standard::test
