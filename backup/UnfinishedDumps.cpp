@@ -1,6 +1,7 @@
 #include "UnfinishedDumps.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,34 @@ int SyncFolder(const fs::path& folder) {
   return code;
 }
 
+// Opens a name of the dump folder, where anyone who may write can leave a FIFO, a socket, a
+// device or a link under a marker's or a dump's name. Such a one is never opened through a
+// link, never waited on (a FIFO with nobody at its other end would hold the thread of the
+// schedule, the windows and the signals for good), and never read or written: only a regular
+// file is. The descriptor, or -1 with the reason.
+int OpenRegularFile(const fs::path& path, int flags, std::string* why) {
+  constexpr char kNotRegular[] = "not a regular file";
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A link is refused (ELOOP), and so is a FIFO or a socket that cannot be opened at once.
+    const int code = errno;
+    if (why) *why = code == ELOOP || code == ENXIO ? kNotRegular : Why(code);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    if (why) *why = Why(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (why) *why = kNotRegular;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 fs::path MarkerOf(const fs::path& folder, const std::string& stamp) {
   return folder / UnfinishedMarkerName(stamp + ".DMP");
 }
@@ -99,9 +128,12 @@ std::optional<Writer> ParseWriter(std::string_view value) {
   return w.pid > 0 ? std::optional(w) : std::nullopt;
 }
 
-// Nothing when the marker does not read: it is then never judged.
+// Nothing when the marker does not read, or is not a regular file: it is then never judged.
 std::optional<Marker> ReadMarker(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not opened at all unless it is a regular file now; the descriptor is checked again.
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return std::nullopt;
+  const int fd = OpenRegularFile(path, O_RDONLY, nullptr);
   if (fd < 0) return std::nullopt;
   std::string text;
   char buf[512];
@@ -175,9 +207,11 @@ bool MarkUnfinished(const fs::path& folder, const std::string& stamp, std::strin
   const fs::path marker = MarkerOf(folder, stamp);
   const std::string text =
       "host " + HostName() + "\nboot " + pv::process::BootId() + "\n" + ProcessLine("copy", ::getpid());
-  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Something else under its name is not this run's to write through or to remove.
+  std::string why;
+  const int fd = OpenRegularFile(marker, O_WRONLY | O_CREAT | O_TRUNC, &why);
   if (fd < 0) {
-    if (error) *error = marker.string() + ": " + Why(errno);
+    if (error) *error = marker.string() + ": " + why;
     return false;
   }
   int code = WriteAll(fd, text);
@@ -195,7 +229,7 @@ bool MarkUnfinished(const fs::path& folder, const std::string& stamp, std::strin
 
 bool AddExportToMarker(const fs::path& folder, const std::string& stamp, pid_t exportPid) {
   const fs::path marker = MarkerOf(folder, stamp);
-  const int fd = ::open(marker.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int fd = OpenRegularFile(marker, O_WRONLY | O_APPEND, nullptr);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, ProcessLine("export", exportPid)) == 0 && SyncError(fd) == 0;
   ::close(fd);
@@ -205,9 +239,14 @@ bool AddExportToMarker(const fs::path& folder, const std::string& stamp, pid_t e
 bool MarkFinished(const fs::path& folder, const std::string& stamp, const fs::path& dump, std::string* error) {
   // The dump's bytes reach the disk before the marker leaves it: a power cut must not leave a
   // dump that counts but holds less than its export wrote.
-  const int fd = ::open(dump.c_str(), O_RDONLY | O_CLOEXEC);
-  const int code = fd < 0 ? errno : SyncError(fd);
-  if (fd >= 0) ::close(fd);
+  std::string why;
+  const int fd = OpenRegularFile(dump, O_RDONLY, &why);
+  if (fd < 0) {
+    if (error) *error = dump.string() + ": " + why;
+    return false;
+  }
+  const int code = SyncError(fd);
+  ::close(fd);
   if (code != 0) {
     if (error) *error = dump.string() + ": " + Why(code);
     return false;

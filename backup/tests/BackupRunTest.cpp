@@ -436,3 +436,45 @@ TEST_F(BackupRunTest, ARunRemovesWhatAKilledCopyLeftAndLeavesWhatAnotherCopyWrit
                                                    (Dumps() / "09-12-2026-02-00-00.DMP").string()});
   EXPECT_TRUE(log.errors.empty());
 }
+
+// Anyone who may write in the dump folder can take a run's marker name before the run comes:
+// the run fails and says why, neither writing through what it finds there nor waiting on it.
+TEST_F(BackupRunTest, AMarkerNameTakenBeforeTheRunFailsItWithTheReason) {
+  const struct {
+    Planted kind;
+    const char* reason;
+  } cases[] = {
+      {Planted::Fifo, "not a regular file"},       {Planted::LinkToFifo, "not a regular file"},
+      {Planted::Socket, "not a regular file"},     {Planted::Folder, "Is a directory"},
+      {Planted::LinkToFile, "not a regular file"}, {Planted::DanglingLink, "not a regular file"},
+  };
+  fs::create_directories(Dumps());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(NameOf(c.kind));
+    clock.Advance(1);
+    const std::string stamp = FormatDateTime(kStampFormat, clock.now);
+    const fs::path marker = Dumps() / UnfinishedMarkerName(stamp + ".DMP");
+    const fs::path elsewhere = dir.path() / ("elsewhere-" + stamp);
+    ASSERT_NO_FATAL_FAILURE(Plant(c.kind, marker, elsewhere));
+    const fs::file_type type = fs::symlink_status(marker).type();
+    const std::vector<std::string> said{"Ошибка! Резерное копирование не выполнено! Не удалось создать файл " +
+                                        marker.string() + ": " + c.reason};
+
+    const std::optional<bool> failedSayingWhy = ReturnsInTime([&] {
+      RecordingEventLog log;
+      runner.RunBackup();
+      return !runner.LastRunSucceeded() && log.errors == said && exp.Calls().empty();
+    });
+    if (!failedSayingWhy) {
+      ADD_FAILURE() << "the run waits on what was planted";
+      continue;
+    }
+    EXPECT_TRUE(*failedSayingWhy);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Dumps() / (stamp + ".DMP"))));
+    EXPECT_EQ(fs::symlink_status(marker).type(), type);
+    if (c.kind == Planted::LinkToFile) {
+      EXPECT_EQ(ReadText(elsewhere / "file"), "another's file\n");
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "nothing"));
+  }
+}

@@ -198,3 +198,36 @@ TEST(Retention, AnEmptyDumpFileIsNeitherCountedNorDeleted) {
     EXPECT_TRUE(r.failed.empty()) << c.what;
   }
 }
+
+// Anyone who may write in the dump folder can leave something other than a regular file under
+// a dump's name. It is no dump: retention neither counts it, nor deletes it, nor waits on it.
+TEST(Retention, WhatIsNoRegularFileUnderADumpsNameIsNeitherCountedNorDeleted) {
+  const Planted kinds[] = {Planted::Fifo, Planted::LinkToFifo, Planted::Socket, Planted::Folder,
+                           Planted::DanglingLink};
+  for (const bool bySize : {false, true}) {
+    for (const Planted kind : kinds) {
+      SCOPED_TRACE(std::string(bySize ? "by size, " : "by count, ") + NameOf(kind));
+      TempDir dir;
+      const fs::path folder = dir.path() / "dumps";
+      MakeDump(folder, "old1.DMP", kMb, 300);
+      MakeDump(folder, "old2.DMP", kMb, 200);
+      MakeDump(folder, "new.DMP", kMb, 0);
+      const fs::path planted = folder / "planted.DMP";
+      ASSERT_NO_FATAL_FAILURE(Plant(kind, planted, dir.path() / "elsewhere"));
+      const fs::file_type type = fs::symlink_status(planted).type();
+
+      const std::optional<bool> prunedTheOldest = ReturnsInTime([&] {
+        const RetentionResult r =
+            bySize ? RetainBySize(folder, 1.5, RemoveFile, "new.DMP") : RetainByCount(folder, 1, RemoveFile, "new.DMP");
+        return r.deleted == std::vector<std::string>{"old1.DMP"} && r.failed.empty();
+      });
+      if (!prunedTheOldest) {
+        ADD_FAILURE() << "retention waits on what was planted";
+        continue;
+      }
+      EXPECT_TRUE(*prunedTheOldest);
+      EXPECT_EQ(Names(folder), (std::vector<std::string>{"old2.DMP", "new.DMP"}));
+      EXPECT_EQ(fs::symlink_status(planted).type(), type);
+    }
+  }
+}

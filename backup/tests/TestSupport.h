@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -286,6 +290,79 @@ class OtherCopy {
  private:
   pid_t pid_ = -1;
 };
+
+// Runs `call` in a child process and gives its result, or nothing when it has not returned
+// within half a minute (the child is then killed): a call that waits on a FIFO fails the test
+// instead of hanging it. `call` must not use the test's assertions.
+inline std::optional<bool> ReturnsInTime(const std::function<bool()>& call) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(call() ? 0 : 1);
+  if (child < 0) throw std::runtime_error("fork");
+  for (int i = 0; i < 3000; ++i) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return std::nullopt;
+}
+
+// What anyone who may write in a dump folder can leave there under a marker's or a dump's name.
+enum class Planted { Fifo, LinkToFifo, Socket, Folder, LinkToFile, DanglingLink };
+
+inline const char* NameOf(Planted kind) {
+  switch (kind) {
+    case Planted::Fifo: return "a FIFO";
+    case Planted::LinkToFifo: return "a link to a FIFO";
+    case Planted::Socket: return "a socket";
+    case Planted::Folder: return "a folder";
+    case Planted::LinkToFile: return "a link to a regular file";
+    case Planted::DanglingLink: return "a link to nothing";
+  }
+  return "?";
+}
+
+// Makes `kind` at `path`. What a link names lies in `elsewhere`, outside the dump folder: the
+// FIFO "fifo", the regular file "file" (made here when missing), and "nothing".
+inline void Plant(Planted kind, const fs::path& path, const fs::path& elsewhere) {
+  fs::create_directories(elsewhere);
+  switch (kind) {
+    case Planted::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      return;
+    case Planted::LinkToFifo:
+      ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0666), 0);
+      fs::create_symlink(elsewhere / "fifo", path);
+      return;
+    case Planted::Socket: {
+      // Bound by its name in the folder: a socket's full path may be too long for its address.
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const std::string name = path.filename().string();
+      ASSERT_LT(name.size(), sizeof address.sun_path);
+      name.copy(address.sun_path, name.size());
+      const fs::path back = fs::current_path();
+      fs::current_path(path.parent_path());
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      ::close(fd);
+      fs::current_path(back);
+      ASSERT_EQ(bound, 0);
+      return;
+    }
+    case Planted::Folder:
+      fs::create_directories(path);
+      return;
+    case Planted::LinkToFile:
+      if (!fs::exists(elsewhere / "file")) WriteText(elsewhere / "file", "another's file\n");
+      fs::create_symlink(elsewhere / "file", path);
+      return;
+    case Planted::DanglingLink:
+      fs::create_symlink(elsewhere / "nothing", path);
+      return;
+  }
+}
 
 // What the schedule works with: a fresh alarm list, a backup runner whose exports only count,
 // the database service running.

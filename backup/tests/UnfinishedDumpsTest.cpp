@@ -155,3 +155,94 @@ TEST(UnfinishedDumps, AFolderThatCannotBeSyncedStillTakesDumpsAndAFailingDiskNon
     gFolderSyncErrno = 0;
   }
 }
+
+// Anyone who may write in the dump folder can leave something other than a regular file under
+// a marker's name. It is never opened to read nor judged, as a marker that does not read: its
+// dump neither counts nor goes, and the search for leftovers goes on past it.
+TEST(UnfinishedDumps, AMarkerThatIsNoRegularFileIsNeverJudgedNorWaitedOn) {
+  const Planted kinds[] = {Planted::Fifo,   Planted::LinkToFifo, Planted::Socket,
+                           Planted::Folder, Planted::LinkToFile, Planted::DanglingLink};
+  const std::string killedStamp = "09-12-2026-02-00-00";
+  for (const Planted kind : kinds) {
+    SCOPED_TRACE(NameOf(kind));
+    TempDir dir;
+    const fs::path folder = dir.path() / "dumps";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    MakeDump(folder, "good.DMP", 10, 100);
+    OtherCopy killed(folder, killedStamp, false);
+    // The file a link names reads as the marker of a run that has ended, as the killed one's.
+    fs::create_directories(elsewhere);
+    fs::copy_file(folder / UnfinishedMarkerName(killedStamp + ".DMP"), elsewhere / "file");
+    WriteText(folder / "planted.DMP", "planted");
+    const fs::path planted = folder / UnfinishedMarkerName("planted.DMP");
+    ASSERT_NO_FATAL_FAILURE(Plant(kind, planted, elsewhere));
+    const fs::file_type type = fs::symlink_status(planted).type();
+
+    const std::optional<bool> removedTheKilledOnes = ReturnsInTime([&] {
+      const AbandonedDumps abandoned = RemoveAbandoned(folder);
+      return abandoned.failed.empty() && abandoned.removed == std::vector<fs::path>{folder / (killedStamp + ".DMP")};
+    });
+    if (!removedTheKilledOnes) {
+      ADD_FAILURE() << "the search for leftovers waits on what was planted";
+      continue;
+    }
+    EXPECT_TRUE(*removedTheKilledOnes);
+    EXPECT_FALSE(fs::exists(folder / (killedStamp + ".DMP")));
+    EXPECT_EQ(ReadText(folder / "planted.DMP"), "planted");
+    EXPECT_EQ(fs::symlink_status(planted).type(), type);
+    ASSERT_EQ(ListDumpFiles(folder).size(), 1u);
+    EXPECT_EQ(ListDumpFiles(folder)[0].name, "good.DMP");
+  }
+}
+
+// What a run writes or syncs by name (its marker, its dump) may have been taken by something
+// planted in the folder. That is neither written through, nor synced as the dump, nor waited
+// on: the step fails, the dump does not count, and what was planted stays as it was.
+TEST(UnfinishedDumps, ARunsNameTakenByNoRegularFileIsNeitherWrittenNorWaitedOn) {
+  const std::string stamp = "10-12-2026-02-05-09";
+  const struct {
+    const char* what;
+    bool atMarker;  // else at the dump, after the run has made its marker
+    std::function<bool(const fs::path& folder)> step;
+  } steps[] = {
+      {"the marker is made", true, [&](const fs::path& folder) { return MarkUnfinished(folder, stamp, nullptr); }},
+      {"the export is added", true,
+       [&](const fs::path& folder) { return AddExportToMarker(folder, stamp, ::getpid()); }},
+      {"the dump is finished", false,
+       [&](const fs::path& folder) { return MarkFinished(folder, stamp, folder / (stamp + ".DMP"), nullptr); }},
+  };
+  const Planted kinds[] = {Planted::Fifo,   Planted::LinkToFifo, Planted::Socket,
+                           Planted::Folder, Planted::LinkToFile, Planted::DanglingLink};
+  for (const auto& s : steps) {
+    for (const Planted kind : kinds) {
+      SCOPED_TRACE(std::string(s.what) + ", under " + NameOf(kind));
+      TempDir dir;
+      const fs::path folder = dir.path() / "dumps";
+      const fs::path elsewhere = dir.path() / "elsewhere";
+      const fs::path marker = folder / UnfinishedMarkerName(stamp + ".DMP");
+      fs::create_directories(folder);
+      if (!s.atMarker) {
+        ASSERT_TRUE(MarkUnfinished(folder, stamp, nullptr));
+      }
+      const fs::path planted = s.atMarker ? marker : folder / (stamp + ".DMP");
+      ASSERT_NO_FATAL_FAILURE(Plant(kind, planted, elsewhere));
+      const fs::file_type type = fs::symlink_status(planted).type();
+
+      const std::optional<bool> done = ReturnsInTime([&] { return s.step(folder); });
+      if (!done) {
+        ADD_FAILURE() << "the step waits on what was planted";
+        continue;
+      }
+      EXPECT_FALSE(*done);
+      EXPECT_EQ(fs::symlink_status(planted).type(), type);
+      if (kind == Planted::LinkToFile) {
+        EXPECT_EQ(ReadText(elsewhere / "file"), "another's file\n");
+      }
+      EXPECT_FALSE(fs::exists(elsewhere / "nothing"));
+      if (!s.atMarker) {
+        EXPECT_TRUE(fs::exists(marker));
+      }
+      EXPECT_TRUE(ListDumpFiles(folder).empty());
+    }
+  }
+}
