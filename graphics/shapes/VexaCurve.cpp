@@ -312,16 +312,36 @@ void TVexaCurve::EndPointsChange() {
     std::optional<TNoRecording> noRecording;
     if (!OpenGroupHoldsPointsStep() && !AncestorRecordsSizeMove()) noRecording.emplace(Owner());
     if (!KeepsGeometryAsGiven()) FitRectToPoints();
-    if (!points_.empty()) {
-      const TPathFigureInfos* infos = GetPathInfo();
-      if (!infos->figures.empty()) SetIsSolid(infos->figures.back().closed);
-    }
+    TakeIsSolidFromPoints();
   } catch (...) {
     rebuilding_ = false;
     throw;
   }
   rebuilding_ = false;
   Notify(TVexaNotify::fnEditPoints);
+}
+
+void TVexaCurve::TakeIsSolidFromPoints() {
+  if (points_.empty()) return;
+  const TPathFigureInfos* infos = GetPathInfo();
+  if (!infos->figures.empty()) SetIsSolid(infos->figures.back().closed);
+}
+
+// A text whose flag disagrees with its points (another writer's, or one changed by hand) would
+// see the flag change at the first rebuild after a move, and undo of the move would not give
+// back the curve as loaded: the flag is the points' from the start. Our own texts always agree.
+void TVexaCurve::Loaded() {
+  if (!rebuilding_) {
+    rebuilding_ = true;
+    try {
+      TakeIsSolidFromPoints();
+    } catch (...) {
+      rebuilding_ = false;
+      throw;
+    }
+    rebuilding_ = false;
+  }
+  TVexaControl::Loaded();
 }
 
 void TVexaCurve::FitRectToPoints() {
