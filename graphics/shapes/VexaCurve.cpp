@@ -618,9 +618,11 @@ void TVexaCurve::Mirror(bool horizontal, bool vertical) {
   const int32_t width = RectWidth(SavedRect());
   const int32_t height = RectHeight(SavedRect());
   if (!transformPoints_) return;
+  // A curve put back as it stood (a loaded one, an undone step) need not have its points
+  // inside its rectangle: one at an end of the range is mirrored to the other end's edge.
   for (TPoint& p : *transformPoints_) {
-    if (horizontal) p.x = width - p.x;
-    if (vertical) p.y = height - p.y;
+    if (horizontal) p.x = ClampToInt32(int64_t{width} - p.x);
+    if (vertical) p.y = ClampToInt32(int64_t{height} - p.y);
   }
 }
 
