@@ -13,6 +13,7 @@
 #include "actions/GeometryActions.h"
 #include "actions/PanelGroups.h"
 #include "controls/VexaPanel.h"
+#include "document/FlagScope.h"
 #include "history/History.h"
 #include "paths/EditPoints.h"
 #include "paths/PathInsert.h"
@@ -332,14 +333,8 @@ void TVexaCurve::TakeIsSolidFromPoints() {
 // back the curve as loaded: the flag is the points' from the start. Our own texts always agree.
 void TVexaCurve::Loaded() {
   if (!rebuilding_) {
-    rebuilding_ = true;
-    try {
-      TakeIsSolidFromPoints();
-    } catch (...) {
-      rebuilding_ = false;
-      throw;
-    }
-    rebuilding_ = false;
+    TFlagScope rebuilding(rebuilding_);
+    TakeIsSolidFromPoints();
   }
   TVexaControl::Loaded();
 }
