@@ -91,7 +91,10 @@ void TControlCreateHistoryGroup::RecordAction(TVexaObject* source) {
 void TControlCreateHistoryGroup::UndoAction(TVexaObject* source) {
   Replay(THistoryState::Undoing, [&] {
     IDocControl* control = dynamic_cast<IDocControl*>(source);
-    if (!control) return;
+    if (!control) {
+      History().ReplayFailed();
+      return;
+    }
     if (!savedAhead_) {
       SaveInfo(*control);
       SaveControl(*control);
@@ -108,7 +111,9 @@ void TControlCreateHistoryGroup::SaveAhead(IDocControl& control) {
 }
 
 void TControlCreateHistoryGroup::RedoAction(TVexaObject*) {
-  Replay(THistoryState::Redoing, [&] { RestoreControl(); });
+  Replay(THistoryState::Redoing, [&] {
+    if (!RestoreControl()) History().ReplayFailed();
+  });
 }
 
 void TControlDestroyHistoryGroup::RecordAction(TVexaObject* source) {
@@ -122,7 +127,9 @@ void TControlDestroyHistoryGroup::RecordAction(TVexaObject* source) {
 // freed group, a group fitted to the members left) is recorded inside this step: it is put
 // back once the control is back, last first, so that links find what they name.
 void TControlDestroyHistoryGroup::UndoAction(TVexaObject* source) {
-  Replay(THistoryState::Undoing, [&] { RestoreControl(); });
+  Replay(THistoryState::Undoing, [&] {
+    if (!RestoreControl()) History().ReplayFailed();
+  });
   THistoryGroup::UndoAction(source);
 }
 

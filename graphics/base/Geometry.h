@@ -53,6 +53,19 @@ inline int32_t RoundScaled(double scale, int64_t v) {
   return winmath::ClampToInt32(RoundHeld(scale * static_cast<double>(v)));
 }
 
+// MulDiv(value, scale, 100000), the panel's scaling, on the sum of two int32 values (a point
+// plus its control's place reaches past int32) and inline: painting converts every point of
+// every curve. A result beyond int32 is -1, as MulDiv gives.
+inline int32_t ScaleToPixels(int64_t value, int32_t scale) {
+  if (scale <= 0) return winmath::MulDiv(winmath::ClampToInt32(value), scale, 100000);
+  // |value| <= 2^32 and 0 < scale < 2^31: the product fits in 64 bits.
+  const int64_t product = value * scale;
+  int64_t quotient = product / 100000;
+  const int64_t remainder = product % 100000;
+  if (2 * (remainder < 0 ? -remainder : remainder) >= 100000) quotient += product < 0 ? -1 : 1;
+  return quotient > INT32_MAX || quotient < INT32_MIN ? -1 : static_cast<int32_t>(quotient);
+}
+
 // left <= right and top <= bottom, by swapping.
 inline TRect NormalizeRect(const TRect& src) {
   TRect dst = src;

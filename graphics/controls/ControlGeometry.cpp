@@ -60,9 +60,10 @@ void TVexaControl::RotateAll(const TRotateRec& rec) {
 void TVexaControl::Mirror(bool horizontal, bool vertical) {
   if (!InTransformation() || !extras_) return;
   const TRect& saved = extras_->savedRect;
+  // Both edges can lie near the same end of the range: their sum does not fit in 32 bits.
   for (TPoint& p : extras_->savedLinkPoints) {
-    if (horizontal) p.x = saved.left + saved.right - p.x;
-    if (vertical) p.y = saved.top + saved.bottom - p.y;
+    if (horizontal) p.x = ClampToInt32(int64_t{saved.left} + saved.right - p.x);
+    if (vertical) p.y = ClampToInt32(int64_t{saved.top} + saved.bottom - p.y);
   }
 }
 
@@ -264,14 +265,16 @@ void TVexaControl::SetLastPointClosed(bool closed) {
 }
 
 void TVexaControl::GetPixelPoints(std::vector<TPoint>& out, int32_t x, int32_t y, int32_t scale) const {
-  using winmath::MulDiv;
+  // In 64 bits: a point near the end of the range plus its control's place lies past it (an
+  // arc as wide as the range has its ends there), and the pixel stops at the range's edge.
   const TRect doc = GetDocRect();
-  const int32_t x0 = x - MulDiv(doc.left, scale, 100000);
-  const int32_t y0 = y - MulDiv(doc.top, scale, 100000);
+  const int64_t x0 = int64_t{x} - ScaleToPixels(doc.left, scale);
+  const int64_t y0 = int64_t{y} - ScaleToPixels(doc.top, scale);
   out.resize(static_cast<size_t>(GetPointsCount()));
   for (int i = 0; i < GetPointsCount(); ++i) {
     const TPoint p = GetPoint(i);
-    out[static_cast<size_t>(i)] = {MulDiv(p.x + doc.left, scale, 100000) + x0, MulDiv(p.y + doc.top, scale, 100000) + y0};
+    out[static_cast<size_t>(i)] = {ClampToInt32(ScaleToPixels(int64_t{p.x} + doc.left, scale) + x0),
+                                   ClampToInt32(ScaleToPixels(int64_t{p.y} + doc.top, scale) + y0)};
   }
 }
 

@@ -186,6 +186,7 @@ bool THistory::Replay(bool undo) {
     }
   } reset{*this};
   SetState(undo ? THistoryState::Undoing : THistoryState::Redoing);
+  replayFailed_ = false;
   // An action whose source is gone is stepped over, so that it does not block every
   // older (or newer) step behind it.
   for (;;) {
@@ -205,7 +206,8 @@ bool THistory::Replay(bool undo) {
     if (found) break;
   }
   DoChange();
-  return true;
+  // The step is passed either way: what the rest of it put back stays put back.
+  return !replayFailed_;
 }
 
 bool THistory::Undo() { return Replay(true); }

@@ -52,6 +52,11 @@ class THistory {
   bool EnableRecording();
   bool RecordingDisabled() const { return disabled_ > 0; }
   TVexaObject* GetCurrentSource() const;
+  // Said by an action being undone or redone that could not put back what it recorded (its
+  // control is not to be found): the undo or redo then reports no success.
+  void ReplayFailed() {
+    if (Replaying()) replayFailed_ = true;
+  }
   bool CanRecord() const { return active_ && state_ < THistoryState::Undoing; }
 
   virtual void SetState(THistoryState state) { state_ = state; }
@@ -91,6 +96,7 @@ class THistory {
   int disabled_ = 0;
   THistoryState state_ = THistoryState::Idle;
   TVexaObject* currentSource_ = nullptr;
+  bool replayFailed_ = false;
 };
 
 // Begins an action and cancels it when left without End (an exception on the way).

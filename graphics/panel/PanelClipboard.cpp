@@ -93,6 +93,10 @@ bool TVexaPanel::PasteFromClipboard(bool ownOnly) {
   for (TVexaControl* c : selection_) selected.push_back(c->GetId());
 
   if (!VexaControlsMime().empty() && Contains(formats, VexaControlsMime())) {
+    // Pasted controls start on the active layer, as any new control does: a layer that takes
+    // none gets none (one locked against changes would also refuse them their IDs, and their
+    // undo would not find them).
+    if (!TakesNewControls(activeLayer_)) return false;
     const std::optional<std::vector<uint8_t>> bytes = clip.Data(VexaControlsMime());
     if (!bytes) return false;
     TMemoryStream stream(std::string(bytes->begin(), bytes->end()));

@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 
+#include "base/Geometry.h"
 #include "base/Units.h"
 #include "canvas/Canvas.h"
 #include "canvas/Region.h"
@@ -49,17 +50,6 @@ TRect PixelBox(const std::vector<TPoint>& pixels) {
     r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x), std::max(r.bottom, p.y)};
   }
   return {r.left, r.top, r.right + 1, r.bottom + 1};
-}
-
-// MulDiv(value, scale, 100000), the panel's scaling, on a 64-bit value and inline: painting
-// converts every point of every curve.
-int32_t ScaleToPixels(int64_t value, int32_t scale) {
-  if (scale <= 0) return winmath::MulDiv(ClampToInt32(value), scale, 100000);
-  const int64_t product = value * scale;
-  int64_t quotient = product / 100000;
-  const int64_t remainder = product % 100000;
-  if (2 * (remainder < 0 ? -remainder : remainder) >= 100000) quotient += product < 0 ? -1 : 1;
-  return quotient > INT32_MAX || quotient < INT32_MIN ? -1 : static_cast<int32_t>(quotient);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "actions/GeometryActions.h"
 #include "actions/PanelGroups.h"
 #include "controls/VexaPanel.h"
+#include "document/FlagScope.h"
 #include "history/History.h"
 #include "paths/EditPoints.h"
 #include "paths/PathInsert.h"
@@ -312,16 +313,30 @@ void TVexaCurve::EndPointsChange() {
     std::optional<TNoRecording> noRecording;
     if (!OpenGroupHoldsPointsStep() && !AncestorRecordsSizeMove()) noRecording.emplace(Owner());
     if (!KeepsGeometryAsGiven()) FitRectToPoints();
-    if (!points_.empty()) {
-      const TPathFigureInfos* infos = GetPathInfo();
-      if (!infos->figures.empty()) SetIsSolid(infos->figures.back().closed);
-    }
+    TakeIsSolidFromPoints();
   } catch (...) {
     rebuilding_ = false;
     throw;
   }
   rebuilding_ = false;
   Notify(TVexaNotify::fnEditPoints);
+}
+
+void TVexaCurve::TakeIsSolidFromPoints() {
+  if (points_.empty()) return;
+  const TPathFigureInfos* infos = GetPathInfo();
+  if (!infos->figures.empty()) SetIsSolid(infos->figures.back().closed);
+}
+
+// A text whose flag disagrees with its points (another writer's, or one changed by hand) would
+// see the flag change at the first rebuild after a move, and undo of the move would not give
+// back the curve as loaded: the flag is the points' from the start. Our own texts always agree.
+void TVexaCurve::Loaded() {
+  if (!rebuilding_) {
+    TFlagScope rebuilding(rebuilding_);
+    TakeIsSolidFromPoints();
+  }
+  TVexaControl::Loaded();
 }
 
 void TVexaCurve::FitRectToPoints() {
@@ -598,9 +613,11 @@ void TVexaCurve::Mirror(bool horizontal, bool vertical) {
   const int32_t width = RectWidth(SavedRect());
   const int32_t height = RectHeight(SavedRect());
   if (!transformPoints_) return;
+  // A curve put back as it stood (a loaded one, an undone step) need not have its points
+  // inside its rectangle: one at an end of the range is mirrored to the other end's edge.
   for (TPoint& p : *transformPoints_) {
-    if (horizontal) p.x = width - p.x;
-    if (vertical) p.y = height - p.y;
+    if (horizontal) p.x = ClampToInt32(int64_t{width} - p.x);
+    if (vertical) p.y = ClampToInt32(int64_t{height} - p.y);
   }
 }
 

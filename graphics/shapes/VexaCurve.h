@@ -83,6 +83,8 @@ class TVexaCurve : public TVexaControl {
 
   bool EndUpdate() override;
   void Notify(TVexaNotify code) override;
+  // Read from a text: IsSolid becomes what the points give, as every later rebuild makes it.
+  void Loaded() override;
 
   // Transformation and rotation.
   void BeginTransformation(TPoint origin) override;
@@ -123,6 +125,8 @@ class TVexaCurve : public TVexaControl {
  private:
   // Moves the bounds of the points to (0, 0) and the rectangle onto them.
   void FitRectToPoints();
+  // IsSolid set to the closed state of the last figure (while rebuilding: the points stay).
+  void TakeIsSolidFromPoints();
   // The bounds of the points, relative to the rectangle (control points of curves included
   // only as far as the path reaches).
   TPointBounds64 PointsBounds() const;

@@ -175,7 +175,8 @@ void TVexaEllipse::PaintArc(canvas::Canvas& canvas, const TRect& rect) {
   GetPixelPoints(handles, rect.left, rect.top, Owner()->Scale());
   const TPoint begin = handles[0];
   const TPoint end = handles[1];
-  const TPoint centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  const TPoint centre{static_cast<int32_t>((int64_t{rect.left} + rect.right) / 2),
+                      static_cast<int32_t>((int64_t{rect.top} + rect.bottom) / 2)};
   const auto buildPie = [&] {
     canvas.BeginPath();
     canvas.MoveTo(centre.x, centre.y);

@@ -117,6 +117,35 @@ TEST_F(ActionsTest, CreationIsUndoneAndRedoneWithTheSameIdAndPlace) {
   EXPECT_EQ(scheme->Child(1)->GetId(), id);
 }
 
+// A creation whose control is not to be found (gone without a step of its own) cannot be
+// taken back: its undo says so instead of passing for done, and so does the redo that follows,
+// which has no control to bring back. The rest of the history still walks back and forth.
+TEST_F(ActionsTest, ACreationWhoseControlIsGoneIsNeitherUndoneNorRedoneAsIfItWere) {
+  boxes[0]->SetBounds(10, 20, 500, 500);
+  const std::string moved = panel.SaveText();
+  TTestControl* box = nullptr;
+  {
+    THistoryRecording recording(history(), TPanelCreateControlsHistoryGroup::ClassInfo, &panel);
+    box = panel.Add("TVexaBox", scheme, "New");
+    history().RecordStep(TControlCreateHistoryGroup::ClassInfo, box);
+    recording.End();
+  }
+  history().DisableRecording();
+  panel.FreeControl(box);
+  history().EnableRecording();
+  ASSERT_EQ(history().Count(), 2);
+  EXPECT_FALSE(history().Undo());
+  EXPECT_EQ(panel.SaveText(), moved);
+  EXPECT_EQ(history().ActionIndex(), 0);
+  ASSERT_TRUE(history().Undo());
+  EXPECT_NE(panel.SaveText(), moved);
+  ASSERT_TRUE(history().Redo());
+  EXPECT_EQ(panel.SaveText(), moved);
+  EXPECT_FALSE(history().Redo());
+  EXPECT_EQ(panel.SaveText(), moved);
+  EXPECT_EQ(history().State(), THistoryState::Idle);
+}
+
 TEST_F(ActionsTest, DestructionInsideAGroupRestoresParentAndIndex) {
   TTestControl* group = panel.Add("TVexaGroup", scheme, "Group");
   for (int i = 0; i < 3; ++i) panel.Add("TVexaBox", group, "Member" + std::to_string(i))->SetBounds(i, i, 5, 5);

@@ -214,6 +214,53 @@ TEST_F(GeometryFixture, PixelPointsAndClosingTheLastNode) {
   EXPECT_TRUE(plain->GetIsPointsClosed());
 }
 
+// A point near the end of the range plus its control's place lies past the range; its pixel
+// is worked out in 64 bits and stops at the edge of the pixel range.
+TEST_F(GeometryFixture, PixelPointsOfPointsNearTheEndsOfTheRange) {
+  struct Case {
+    const char* what;
+    TRect doc;
+    TPoint point;
+    TPoint origin;
+    int32_t scale;
+    TPoint pixel;
+  };
+  const Case cases[] = {
+      {"the end of an arc as wide as the range, 10000 units in", {10000, 20000, INT32_MAX, 30000},
+       {2147483316, 2147483000}, {0, 0}, 100, {2147483, 2147483}},
+      {"the largest point at the far end, drawn from the far end of the pixels",
+       {INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX},
+       50000, {INT32_MAX, INT32_MAX}},
+      {"the least point at the near end, drawn from the near end of the pixels",
+       {INT32_MIN + 5, INT32_MIN + 5, INT32_MIN + 15, INT32_MIN + 15}, {INT32_MIN, INT32_MIN},
+       {INT32_MIN, INT32_MIN}, 50000, {INT32_MIN, INT32_MIN}},
+      {"the least point at the near end, drawn from a small offset",
+       {INT32_MIN + 5, INT32_MIN + 5, INT32_MIN + 15, INT32_MIN + 15}, {INT32_MIN, 0}, {-7, 3}, 50000,
+       {-1073741831, 3}},
+  };
+  auto* p = TVexaControl::New<TPathControl>(&panel, Scheme(), panel.GetActiveLayer());
+  for (const Case& c : cases) {
+    p->SetDocRect(c.doc);
+    p->SetPointsEx({c.point}, {ptEndNode});
+    std::vector<TPoint> pixels;
+    p->GetPixelPoints(pixels, c.origin.x, c.origin.y, c.scale);
+    EXPECT_EQ(pixels, std::vector<TPoint>{c.pixel}) << c.what;
+  }
+}
+
+// Link points mirrored while a control at the end of the range is resized past its other side.
+TEST_F(GeometryFixture, LinkPointsOfAControlAtTheEndOfTheRangeAreMirroredWithinIt) {
+  TVexaControl* target = Box(Scheme(), {INT32_MAX - 100, INT32_MAX - 100, INT32_MAX, INT32_MAX});
+  auto* end = TVexaControl::New<TEndControl>(&panel, Scheme(), panel.GetActiveLayer());
+  end->end->SetLinkPoint({INT32_MAX - 10, INT32_MAX - 30});
+  end->end->SetLinkedControl(target);
+  target->BeginTransformation({0, 0});
+  target->Mirror(true, true);
+  target->SetDocRect({INT32_MAX - 101, INT32_MAX - 101, INT32_MAX - 1, INT32_MAX - 1});
+  target->EndTransformation();
+  EXPECT_EQ(end->end->GetLinkPoint(), (TPoint{INT32_MAX - 91, INT32_MAX - 71}));
+}
+
 TEST_F(GeometryFixture, TheEditPointGuideShowsWhereANewPointGoes) {
   auto* p = TVexaControl::New<TPathControl>(&panel, Scheme(), panel.GetActiveLayer());
   p->SetDocRect({10000, 0, 30000, 10000});

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "canvas/Bitmap.h"
+#include "canvas/RecordingCanvas.h"
 #include "clipboard/MemoryClipboard.h"
 #include "connectors/VexaConnector.h"
 #include "controls/LinkProps.h"
@@ -48,7 +50,8 @@ constexpr const char* kKindNames[] = {
     "LockLayer",     "MoveToPanel",     "ForeignPaste",    "DragCopy",
     "SwitchPanel",   "PropertyList",    "ShapeToCurve",    "NestedGroup",     "LinkedTarget",
     "CloneSourceEdit", "SchemeEdit",    "GridEdit",        "DocumentSize",    "TextFormat",
-    "PathMove",      "LayerEdit",       "CrossPaste",      "NestedBracket",   "RotateControl"};
+    "PathMove",      "LayerEdit",       "CrossPaste",      "NestedBracket",   "RotateControl",
+    "OwnFormatPaste"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(TEditKind::Count));
 
 // splitmix64: the same numbers from a seed on every compiler and library.
@@ -170,6 +173,7 @@ struct TRun {
   void CrossPaste(const TEdit& e);
   void NestedBracket(const TEdit& e);
   void RotateControl(const TEdit& e);
+  void OwnFormatPaste(const TEdit& e);
 };
 
 void TRun::LockLayer(const TEdit& e) {
@@ -219,6 +223,28 @@ void TRun::ForeignPaste(const TEdit& e) {
     clipboard.SetItems({{clipboard::kTextUtf8Mime, std::vector<uint8_t>(text.begin(), text.end())}});
   }
   P().PasteFromClipboard();
+}
+
+// Our own format from another writer: texts our copies never hold (no IDs, a flag at odds with
+// the points, sizes at the end of the range), pasted onto whatever layer is active, then
+// painted, as the window would paint them.
+void TRun::OwnFormatPaste(const TEdit& e) {
+  static const char* const kBodies[] = {
+      "object: TVexaBox\r\n    Height = 3000\r\n    Width = 4000\r\n",
+      "object: TVexaBox\r\n    Height = 3000\r\n    Layer = Elsewhere\r\n    Width = 4000\r\n",
+      "object: TVexaArc\r\n    EndAngle = 90000\r\n    Height = 5000\r\n    Width = 2147483647\r\n",
+      "object: TVexaCurve\r\n    Height = 1000\r\n    PathPoints = {\r\n"
+      "      030000000000000000000000E803000000000000E8030000E8030000000002 }\r\n    Width = 1000\r\n",
+      "object: TVexaCurve\r\n    Height = 1000\r\n    IsSolid = Nope\r\n    PathPoints = {\r\n"
+      "      030000000000000000000000E803000000000000E8030000E8030000000002 }\r\n    Width = 1000\r\n",
+  };
+  const std::string text = std::string("clipboard\r\n  ") + kBodies[Index(e.a, std::size(kBodies))] +
+                           "    Left = " + std::to_string(1000 * Index(e.b, 120)) + "\r\n    Top = " +
+                           std::to_string(1000 * Index(e.c, 120)) + "\r\n  end\r\nend\r\n";
+  clipboard.SetItems({{VexaControlsMime(), std::vector<uint8_t>(text.begin(), text.end())}});
+  P().PasteFromClipboard();
+  canvas::RecordingCanvas canvas({400, 300});
+  P().WindowPaint(canvas, PW().ClientRect());
 }
 
 // The selection dragged as a copy, dropped on this panel or on the other one: the null
@@ -945,6 +971,9 @@ void TRun::Apply(const TEdit& e) {
     case TEditKind::RotateControl:
       RotateControl(e);
       return;
+    case TEditKind::OwnFormatPaste:
+      OwnFormatPaste(e);
+      return;
     case TEditKind::Count:
       return;
   }
@@ -1151,7 +1180,8 @@ void FormatList(std::ostringstream& out, const std::vector<TEdit>& edits) {
 // back, pastes from other programs and drag copies.
 TEditKind DocumentsEdit(TRandom& rnd) {
   static constexpr TEditKind kKinds[] = {TEditKind::LockLayer, TEditKind::LockLayer, TEditKind::MoveToPanel,
-                                         TEditKind::MoveToPanel, TEditKind::ForeignPaste, TEditKind::DragCopy};
+                                         TEditKind::MoveToPanel, TEditKind::ForeignPaste, TEditKind::DragCopy,
+                                         TEditKind::OwnFormatPaste};
   return kKinds[rnd.Below(static_cast<int32_t>(std::size(kKinds)))];
 }
 

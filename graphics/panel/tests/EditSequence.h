@@ -67,6 +67,9 @@ enum class TEditKind : uint8_t {
   CrossPaste,     // a: control selected, copied, pasted in the other panel and (d even) back
   NestedBracket,  // a: control, b/c/d: what the brackets inside each other change
   RotateControl,  // a: control, b: angle and mirror, c: centre, d: Rotate or RotatePoints
+  OwnFormatPaste,  // a: controls of our format as another writer puts them on the clipboard
+                   // (without IDs, on a layer named or unknown, an arc as wide as the range, a
+                   // closed curve whose IsSolid says otherwise), b/c: where; the panel painted
   Count
 };
 

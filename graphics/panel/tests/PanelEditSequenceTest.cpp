@@ -748,6 +748,23 @@ TEST(PanelEditSequences, APasteFromAnotherProgramOntoAReadOnlyLayerMakesNothing)
   EXPECT_EQ("", RunEditSequence(sequence));
 }
 
+// Our own format as another writer puts it on the clipboard: a box without an ID onto the
+// ReadOnly or not Moveable active layer (refused), a closed curve whose IsSolid says it is open
+// or says nothing a flag knows (moved, then undone to the curve as pasted), and an arc as wide
+// as the range away from the origin (painted).
+TEST(PanelEditSequences, PastesOfOurFormatFromAnotherWriterKeepEveryPromise) {
+  const TEditSequence sequences[] = {
+      {{}, {{TEditKind::LockLayer, 0, 0, 0, 0}, {TEditKind::OwnFormatPaste, 0, 5, 5, 0}}},
+      {{}, {{TEditKind::LockLayer, 0, 1, 0, 0}, {TEditKind::OwnFormatPaste, 1, 5, 5, 0}}},
+      {{}, {{TEditKind::OwnFormatPaste, 3, 5, 5, 0}, {TEditKind::SelectAll, 0, 0, 0, 0},
+            {TEditKind::MoveSelection, 1000, 2000, 0, 0}}},
+      {{}, {{TEditKind::OwnFormatPaste, 4, 5, 5, 0}, {TEditKind::SelectAll, 0, 0, 0, 0},
+            {TEditKind::MoveSelection, 1000, 2000, 0, 0}}},
+      {{}, {{TEditKind::OwnFormatPaste, 2, 10, 5, 0}}},
+  };
+  for (const TEditSequence& sequence : sequences) EXPECT_EQ("", RunEditSequence(sequence));
+}
+
 // The box stays out of the group on the ReadOnly layer, which does not grow.
 TEST(PanelEditSequences, ABoxStaysOutOfAGroupOnAReadOnlyLayer) {
   const TEditSequence sequence{

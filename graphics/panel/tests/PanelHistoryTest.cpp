@@ -17,6 +17,7 @@
 #include "panel/tests/PanelFixture.h"
 #include "picture/Graphics.h"
 #include "props/PropValue.h"
+#include "shapes/ShapeClasses.h"
 #include "shapes/VexaBox.h"
 #include "shapes/VexaCurve.h"
 #include "shapes/VexaEllipse.h"
@@ -238,6 +239,44 @@ TEST_F(PanelHistoryTest, LoadingADocumentRecordsNothingAndClearsTheHistory) {
   EXPECT_TRUE(history().Active());
 }
 
+
+// A curve's IsSolid is what its points give, whatever the text says: a word the flag does not
+// know is left alone, as every boolean leaves it, and a flag that disagrees with the points is
+// not kept to change at the first move. Undo of a move gives back the curve as loaded, and
+// what our own program saved reads back byte for byte.
+TEST_F(PanelHistoryTest, ALoadedCurveTakesIsSolidFromItsPointsAndAMoveUndoesToIt) {
+  RegisterShapeClasses();
+  const std::vector<TPoint> points{{0, 0}, {4000, 0}, {4000, 3000}};
+  for (const bool closed : {true, false}) {
+    auto* curve = TVexaControl::New<TVexaCurve>(&panel, Scheme(), panel.GetActiveLayer());
+    curve->SetVisible(true);
+    curve->SetName("curve");
+    curve->SetPointsEx(points, {ptNode, ptNode, closed ? ptEndNodeClose : ptEndNode});
+    curve->SetLeft(20000);
+    const std::string saved = SaveText();
+    curve->Free();
+    ASSERT_EQ(closed, saved.find("IsSolid = True") != std::string::npos);
+    for (const char* word : {"True", "true", "False", "false", "Nope", "nan", "[", "1", "0", ""}) {
+      SCOPED_TRACE(std::string(closed ? "closed, IsSolid = " : "open, IsSolid = ") + word);
+      std::string text = saved;
+      const size_t at = closed ? text.find("IsSolid = True") : text.find("Layer = ", text.find("object curve"));
+      const size_t end = closed ? text.find('\n', at) + 1 : at;
+      text.replace(at, end - at, std::string("IsSolid = ") + word + "\r\n      ");
+      LoadText(text);
+      auto* loaded = dynamic_cast<TVexaCurve*>(Scheme()->FindChildByName("curve"));
+      ASSERT_NE(nullptr, loaded);
+      EXPECT_EQ(closed, loaded->GetIsSolid());
+      EXPECT_EQ(saved, SaveText());
+      ExpectExactUndoRedo([&] {
+        panel.UnselectAll();
+        panel.Select(loaded);
+        panel.MoveSelection(1000, 500);
+      });
+    }
+    LoadText(saved);
+    Scheme()->FindChildByName("curve")->Free();
+  }
+}
 
 // The size a new source gives is locked when undo comes to it: undo puts the old one back
 // all the same.

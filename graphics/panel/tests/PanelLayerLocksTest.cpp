@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "document/Group.h"
 #include "document/ServiceControls.h"
 #include "panel/tests/LinkedDocument.h"
+#include "panel/VexaGraphics.h"
 #include "picture/PngCodec.h"
 #include "shapes/VexaCurve.h"
 #include "shapes/VexaEllipse.h"
@@ -22,15 +24,16 @@
 namespace pv::graphics {
 namespace {
 
-enum class TLock { ReadOnly, NotMoveable };
+enum class TLock { ReadOnly, NotMoveable, Hidden, NotSelectable };
 
 void Lock(TVexaControl* layer, TLock lock) {
   auto* l = dynamic_cast<TVexaLayer*>(layer);
   ASSERT_NE(nullptr, l);
-  if (lock == TLock::ReadOnly) {
-    l->SetReadOnly(true);
-  } else {
-    l->SetMoveable(false);
+  switch (lock) {
+    case TLock::ReadOnly: l->SetReadOnly(true); break;
+    case TLock::NotMoveable: l->SetMoveable(false); break;
+    case TLock::Hidden: l->SetVisible(false); break;
+    case TLock::NotSelectable: l->SetSelectable(false); break;
   }
 }
 
@@ -81,6 +84,63 @@ TEST_F(PanelLayerLocks, APasteFromAnotherProgramOntoALockedLayerMakesNothing) {
       EXPECT_EQ(count, Scheme()->GetCount());
       EXPECT_EQ(before, SaveText());
       EXPECT_EQ(0, panel.PanelHistory().Count());
+    }
+  }
+}
+
+// Our own controls pasted onto an active layer that takes no new control: refused like a
+// text or a picture, with nothing changed, no step and the selection kept; undo and redo then
+// walk the steps before it. Pasted controls name their own layer, or one this document lacks,
+// or none: each would start on the active layer. On a free layer the same paste is one step.
+TEST_F(PanelLayerLocks, APasteOfOurOwnControlsOntoALockedLayerMakesNothing) {
+  clipboard::TMemoryClipboard clip;
+  panel.SetClipboard(&clip);
+  const std::string copied[] = {
+      "clipboard\r\n  object p: TVexaBox\r\n    Height = 1000\r\n    ID = 6\r\n    Layer = Layer1\r\n"
+      "    Width = 1000\r\n  end\r\nend\r\n",
+      "clipboard\r\n  object p: TVexaBox\r\n    Height = 1000\r\n    Layer = Elsewhere\r\n    Width = 1000\r\n"
+      "  end\r\nend\r\n",
+      "clipboard\r\n  object p: TVexaBox\r\n    Height = 1000\r\n    Width = 1000\r\n  end\r\nend\r\n",
+  };
+  TVexaLayer* free = dynamic_cast<TVexaLayer*>(panel.GetActiveLayer());
+  for (const TLock lock : {TLock::ReadOnly, TLock::NotMoveable, TLock::Hidden, TLock::NotSelectable}) {
+    for (const std::string& text : copied) {
+      SCOPED_TRACE(text);
+      panel.PanelHistory().SetActive(false);
+      panel.SetActiveLayer(free);
+      TVexaLayer* layer = panel.Layers().NewLayer();
+      StartHistory();
+      SelectOnly({a});
+      panel.MoveSelection(1000, 0);
+      panel.SetActiveLayer(layer);
+      panel.History().DisableRecording();
+      Lock(layer, lock);
+      panel.History().EnableRecording();
+      const std::string locked = SaveText();
+      SelectOnly({b});
+      clip.SetItems({{VexaControlsMime(), std::vector<uint8_t>(text.begin(), text.end())}});
+      ASSERT_EQ(1, panel.PanelHistory().Count());
+      EXPECT_FALSE(panel.PasteFromClipboard());
+      EXPECT_EQ(locked, SaveText());
+      EXPECT_EQ(1, panel.PanelHistory().Count());
+      EXPECT_EQ(std::set<int32_t>{b->GetId()}, SelectedIds());
+      ASSERT_TRUE(panel.PanelHistory().Undo());
+      EXPECT_NE(locked, SaveText());
+      ASSERT_TRUE(panel.PanelHistory().Redo());
+      EXPECT_EQ(locked, SaveText());
+
+      panel.SetActiveLayer(free);
+      StartHistory();
+      ASSERT_TRUE(panel.PasteFromClipboard());
+      const std::string pasted = SaveText();
+      ASSERT_EQ(1, panel.PanelHistory().Count());
+      ASSERT_TRUE(panel.PanelHistory().Undo());
+      EXPECT_EQ(locked, SaveText());
+      ASSERT_TRUE(panel.PanelHistory().Redo());
+      EXPECT_EQ(pasted, SaveText());
+      panel.PanelHistory().SetActive(false);
+      panel.DeleteSelected();
+      layer->Free();
     }
   }
 }

@@ -293,6 +293,22 @@ TEST_F(CurveFixture, PaintPointsAreThePixelPointsOfTheControl) {
   }
 }
 
+// Points put back outside the rectangle, at the ends of the range, mirrored by a resize past
+// the other side: each lands at the other end's edge.
+TEST_F(CurveFixture, PointsAtTheEndsOfTheRangeAreMirroredToTheOtherEnd) {
+  auto* c = Curve({{0, 0}, {10, 10}}, {ptNode, ptEndNode});
+  c->RestorePoints(TWideRect{0, 0, 10, 10}, {{INT32_MIN, INT32_MAX}, {10, 10}}, {ptNode, ptEndNode});
+  ASSERT_EQ(Points(*c), (std::vector<TPoint>{{INT32_MIN, INT32_MAX}, {10, 10}}));
+  c->BeginTransformation({0, 0});
+  c->Mirror(true, true);
+  c->SetDocRect({0, 0, 10, 20});
+  c->EndTransformation();
+  const std::vector<TPoint> points = Points(*c);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_GT(points[0].x, points[1].x);
+  EXPECT_LT(points[0].y, points[1].y);
+}
+
 TEST_F(CurveFixture, HitTestsTheOutlineWithinHalfOfFourPixelsAndThePenAndTheFillWhenThereIsOne) {
   auto* line = Curve({{0, 0}, {50000, 0}}, {ptNode, ptEndNode});
   line->SetDocRect({10000, 10000, 60000, 10001});

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <functional>
 #include <string>
 
+#include "canvas/RecordingCanvas.h"
 #include "controls/ControlClasses.h"
 #include "document/testing/TestVexaPanel.h"
 #include "props/BrushProp.h"
@@ -109,6 +111,37 @@ TEST_F(ShapesFixture, EllipseLinkPointsAndHandles) {
   EXPECT_EQ(e->GetAnchorPoint(), panel.DocToPixelPoint(e->GetPoint(0)));
   e->SetEndAngle(315000);
   EXPECT_EQ(e->GetAnchorPoint(), panel.DocToPixelPoint({100000, 0}));
+}
+
+// An arc typed as wide as the range, away from the origin: its ends lie past the range, and
+// its radials are drawn where they are, the begin one at three o'clock and the end one at noon.
+TEST_F(ShapesFixture, AnArcAsWideAsTheRangePaintsItsRadialsAtItsEnds) {
+  for (const bool filled : {false, true}) {
+    auto* arc = Add<TVexaArc>({10000, 20000, 110000, 120000});
+    if (filled) arc->Brush().SetColor(canvas::clRed);
+    arc->Props().PropByName("Width")->SetDisplayValue("2147483.647");
+    arc->Props().PropByName("Height")->SetDisplayValue("2147483.647");
+    arc->SetBeginAngle(0);
+    arc->SetEndAngle(90000);
+    ASSERT_EQ(arc->GetWidth(), INT32_MAX);
+    canvas::RecordingCanvas canvas({64, 64});
+    panel.paintRect = {0, 0, 64, 64};
+    arc->PaintAll(canvas, 0, 0);
+    const auto drawn = std::find_if(canvas.Commands().begin(), canvas.Commands().end(), [](const auto& c) {
+      return c.op == canvas::CanvasOp::Arc || c.op == canvas::CanvasOp::ArcTo;
+    });
+    ASSERT_NE(drawn, canvas.Commands().end()) << filled;
+    // left, top, right, bottom, then the begin and end radials
+    const std::vector<int32_t>& a = drawn->args;
+    ASSERT_EQ(a.size(), 8u);
+    // At scale 100 a pixel is 1000 units: the right end is 2147483.647 pixels right of the left
+    // edge, which is drawn at x = 0.
+    EXPECT_EQ(a[4], 2147484) << filled;
+    EXPECT_EQ(a[5], 1073742) << filled;
+    EXPECT_EQ(a[6], 1073742) << filled;
+    EXPECT_EQ(a[7], 0) << filled;
+    arc->Free();
+  }
 }
 
 TEST_F(ShapesFixture, AnglesAreKeptWithinATurnHoweverTheyArrive) {
