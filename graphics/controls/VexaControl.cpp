@@ -212,6 +212,7 @@ TVexaControl::~TVexaControl() {
   if (parent_) {
     parent_->ChildGone(*this);
     std::erase(parent_->children_, this);
+    parent_->ChildrenShiftedFrom(0);
   }
   if (owner_) owner_->UnfileControlName(*this);
   if (owner_ && propertiesCreated_) owner_->RemoveParentless(*this);
