@@ -232,7 +232,7 @@ void TVexaControl::DeleteChild(int index) {
   child->parent_ = nullptr;
   if (owner_ && !child->HasState(csDestroying)) owner_->AddParentless(*child);
   if (owner_) owner_->SelectControl(*child, false);
-  children_.erase(children_.begin() + index);
+  children_.erase(static_cast<size_t>(index));
   ChildrenShiftedFrom(index);
   // A group fits itself to the children it has left; one that a control leaves for another
   // parent does so once the control has arrived there.
@@ -276,8 +276,8 @@ void TVexaControl::MoveChild(int from, int to) {
   if (from == to || from < 0 || from >= GetCount() || to < 0 || to >= GetCount()) return;
   TVexaControl* child = children_[static_cast<size_t>(from)];
   RecordOrder(*child);
-  children_.erase(children_.begin() + from);
-  children_.insert(children_.begin() + to, child);
+  children_.erase(static_cast<size_t>(from));
+  children_.insert(static_cast<size_t>(to), child);
   ChildrenShiftedFrom(std::min(from, to));
   child->indexInParent_ = static_cast<uint32_t>(to);
   child->Invalidate();

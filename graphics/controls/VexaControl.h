@@ -13,6 +13,7 @@
 
 #include "base/NotifyLink.h"
 #include "base/VexaFiler.h"
+#include "controls/ChildList.h"
 #include "controls/ControlClasses.h"
 #include "controls/Rotation.h"
 #include "props/PropList.h"
@@ -497,7 +498,7 @@ class TVexaControl : public IDocControl {
   IVexaPanel* owner_ = nullptr;
   TVexaControl* parent_ = nullptr;
   TVexaControl* layer_ = nullptr;
-  std::vector<TVexaControl*> children_;
+  ChildList<TVexaControl*> children_;
   // Every create and destroy step records its control's index in its parent, and a count
   // from the front made each of N such steps take time in N. So each child keeps its index,
   // and its parent knows how many of the first children's indexes are right: a change at one
