@@ -36,9 +36,10 @@ struct Document {
     panel.PanelHistory().SetActive(true);
   }
   TVexaControl* Scheme() const { return panel.Schemes().GetChild(0); }
-  void SelectAll() {
+  // Every step-th box from the first.
+  void SelectAll(int step = 1) {
     panel.BeginSelectionUpdate(false);
-    for (int i = 0; i < Scheme()->GetCount(); ++i) panel.Select(Scheme()->GetChild(i));
+    for (int i = 0; i < Scheme()->GetCount(); i += step) panel.Select(Scheme()->GetChild(i));
     panel.EndSelectionUpdate(false);
   }
   pv::clipboard::TMemoryClipboard clip;
@@ -132,18 +133,42 @@ void BM_RedoDeleteAllBoxes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Count(state));
 }
 
-// Every other box deleted, its undo putting each back between two that stayed.
+// Every other box deleted (as a layer of a drawing is, its controls among the others'), and
+// the undo putting each back between two that stayed.
+void BM_DeleteEveryOtherBox(benchmark::State& state) {
+  Document doc(Count(state));
+  for (auto _ : state) {
+    doc.SelectAll(2);
+    doc.panel.DeleteSelected();
+    state.PauseTiming();
+    doc.panel.PanelHistory().Undo();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * Count(state) / 2);
+}
+
 void BM_UndoDeleteEveryOtherBox(benchmark::State& state) {
   Document doc(Count(state));
-  doc.panel.BeginSelectionUpdate(false);
-  for (int i = 0; i < doc.Scheme()->GetCount(); i += 2) doc.panel.Select(doc.Scheme()->GetChild(i));
-  doc.panel.EndSelectionUpdate(false);
+  doc.SelectAll(2);
   doc.panel.DeleteSelected();
   for (auto _ : state) {
     doc.panel.PanelHistory().Undo();
     state.PauseTiming();
     doc.panel.PanelHistory().Redo();
     state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * Count(state) / 2);
+}
+
+void BM_RedoDeleteEveryOtherBox(benchmark::State& state) {
+  Document doc(Count(state));
+  doc.SelectAll(2);
+  doc.panel.DeleteSelected();
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.panel.PanelHistory().Undo();
+    state.ResumeTiming();
+    doc.panel.PanelHistory().Redo();
   }
   state.SetItemsProcessed(state.iterations() * Count(state) / 2);
 }
@@ -165,7 +190,9 @@ PV_BULK_SIZES(BM_RedoPasteBoxes);
 PV_BULK_SIZES(BM_DeleteAllBoxes);
 PV_BULK_SIZES(BM_UndoDeleteAllBoxes);
 PV_BULK_SIZES(BM_RedoDeleteAllBoxes);
+PV_BULK_SIZES(BM_DeleteEveryOtherBox);
 PV_BULK_SIZES(BM_UndoDeleteEveryOtherBox);
+PV_BULK_SIZES(BM_RedoDeleteEveryOtherBox);
 PV_BULK_SIZES(BM_LoadBoxes);
 
 }  // namespace
