@@ -1,90 +1,87 @@
 #include "base/IdPool.h"
 
-#include <algorithm>
+#include <iterator>
 
 namespace pv::graphics {
 
-size_t FindFirstNotLess(int32_t value, const int32_t* array, size_t count) {
-  return static_cast<size_t>(std::lower_bound(array, array + count, value) - array);
-}
-
 int32_t TIdPool::Generate() {
-  if (ranges_.empty()) {
-    ranges_ = {1, 1};
+  auto first = ranges_.begin();
+  if (first == ranges_.end() || first->first > 2) {
+    ranges_.emplace_hint(first, 1, 1);
     return 1;
   }
-  if (ranges_[0] == 1) {
-    if (ranges_[1] == MaxId) return 0;
-    const int32_t id = ranges_[1] + 1;
-    if (ranges_.size() > 2 && ranges_[2] == id + 1) {
-      ranges_.erase(ranges_.begin() + 1, ranges_.begin() + 3);
-    } else {
-      ranges_[1] = id;
-    }
-    return id;
+  if (first->first == 2) {
+    const int32_t last = first->second;
+    ranges_.erase(first);
+    ranges_.emplace(1, last);
+    return 1;
   }
-  if (ranges_[0] == 2) {
-    ranges_[0] = 1;
+  if (first->second == MaxId) return 0;
+  const int32_t id = first->second + 1;
+  const auto next = std::next(first);
+  if (next != ranges_.end() && next->first == id + 1) {
+    first->second = next->second;
+    ranges_.erase(next);
   } else {
-    ranges_.insert(ranges_.begin(), {1, 1});
+    first->second = id;
   }
-  return 1;
+  return id;
 }
 
 bool TIdPool::Used(int32_t id) const {
   if (id <= 0) return false;
-  const size_t i = FindFirstNotLess(id, ranges_.data(), ranges_.size());
-  if (i == ranges_.size()) return false;
-  return ranges_[i] == id || i % 2 == 1;
+  const auto after = ranges_.upper_bound(id);
+  if (after == ranges_.begin()) return false;
+  return std::prev(after)->second >= id;
 }
 
 bool TIdPool::Use(int32_t id) {
   if (id <= 0) return false;
-  const size_t i = FindFirstNotLess(id, ranges_.data(), ranges_.size());
-  const bool joinsPrevious = i > 0 && ranges_[i - 1] == id - 1;
-  if (i == ranges_.size()) {
-    if (joinsPrevious) {
-      ranges_.back() = id;
-    } else {
-      ranges_.push_back(id);
-      ranges_.push_back(id);
-    }
-    return true;
-  }
-  if (ranges_[i] == id || i % 2 == 1) return false;
-  if (ranges_[i] == id + 1) {
-    if (joinsPrevious) {
-      ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(i) - 1, ranges_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    } else {
-      ranges_[i] = id;
-    }
-  } else if (joinsPrevious) {
-    ranges_[i - 1] = id;
+  const auto after = ranges_.upper_bound(id);
+  const auto before = after == ranges_.begin() ? ranges_.end() : std::prev(after);
+  if (before != ranges_.end() && before->second >= id) return false;
+  const bool joinsBefore = before != ranges_.end() && before->second == id - 1;
+  const bool joinsAfter = after != ranges_.end() && after->first == id + 1;
+  if (joinsBefore && joinsAfter) {
+    before->second = after->second;
+    ranges_.erase(after);
+  } else if (joinsBefore) {
+    before->second = id;
+  } else if (joinsAfter) {
+    const int32_t last = after->second;
+    ranges_.emplace_hint(ranges_.erase(after), id, last);
   } else {
-    ranges_.insert(ranges_.begin() + static_cast<std::ptrdiff_t>(i), {id, id});
+    ranges_.emplace_hint(after, id, id);
   }
   return true;
 }
 
 bool TIdPool::Release(int32_t id) {
   if (id <= 0) return false;
-  const size_t i = FindFirstNotLess(id, ranges_.data(), ranges_.size());
-  if (i == ranges_.size()) return false;
-  const auto at = ranges_.begin() + static_cast<std::ptrdiff_t>(i);
-  if (ranges_[i] == id) {
-    const size_t first = i - i % 2;
-    if (ranges_[first] == ranges_[first + 1]) {
-      ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(first), ranges_.begin() + static_cast<std::ptrdiff_t>(first) + 2);
-    } else if (i % 2 == 0) {
-      ranges_[i] = id + 1;
-    } else {
-      ranges_[i] = id - 1;
-    }
+  const auto after = ranges_.upper_bound(id);
+  if (after == ranges_.begin()) return false;
+  const auto range = std::prev(after);
+  const int32_t first = range->first;
+  const int32_t last = range->second;
+  if (last < id) return false;
+  if (first == id) {
+    const auto hint = ranges_.erase(range);
+    if (last != id) ranges_.emplace_hint(hint, id + 1, last);
     return true;
   }
-  if (i % 2 == 0) return false;
-  ranges_.insert(at, {id - 1, id + 1});
+  range->second = id - 1;
+  if (last != id) ranges_.emplace_hint(after, id + 1, last);
   return true;
+}
+
+std::vector<int32_t> TIdPool::Ranges() const {
+  std::vector<int32_t> pairs;
+  pairs.reserve(ranges_.size() * 2);
+  for (const auto& [first, last] : ranges_) {
+    pairs.push_back(first);
+    pairs.push_back(last);
+  }
+  return pairs;
 }
 
 }  // namespace pv::graphics

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace pv::graphics {
@@ -22,14 +23,13 @@ class TIdPool {
   void Clear() { ranges_.clear(); }
 
   // The ranges as pairs: even index first, odd index last.
-  const std::vector<int32_t>& Ranges() const { return ranges_; }
+  std::vector<int32_t> Ranges() const;
 
  private:
-  std::vector<int32_t> ranges_;
+  // Each range's last ID by its first. Deleting every other control of a document, and its
+  // undo, splits and joins ranges all through the pool: each change costs time in the log of
+  // their number, where a flat array shifted every range behind it.
+  std::map<int32_t, int32_t> ranges_;
 };
-
-// First index whose entry is >= value in a sorted array (count when none); a binary search,
-// so that loading scattered IDs stays linear in the number of IDs.
-size_t FindFirstNotLess(int32_t value, const int32_t* array, size_t count);
 
 }  // namespace pv::graphics

@@ -68,6 +68,20 @@ int TVexaControl::IndexOf(const TVexaControl* control) const {
   return -1;
 }
 
+int TVexaControl::IndexInParent() const { return parent_ ? parent_->ChildIndex(*this) : -1; }
+
+int TVexaControl::ChildIndex(const TVexaControl& child) const {
+  const size_t kept = child.indexInParent_;
+  if (kept < children_.size() && children_[kept] == &child) return static_cast<int>(kept);
+  // The child is not where it was numbered, so it stands beyond the children numbered right.
+  for (uint32_t i = indexedChildren_; i < children_.size(); ++i) {
+    children_[i]->indexInParent_ = i;
+    indexedChildren_ = i + 1;
+    if (children_[i] == &child) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 TVexaControl* TVexaControl::FindChildByName(const std::string& name) const {
   for (TVexaControl* child : children_) {
     if (child->GetName() == name) return child;
@@ -120,6 +134,7 @@ int TVexaControl::AddChild(TVexaControl* control) {
     FollowSchemeRefsToPanel(*control);
   }
   children_.push_back(control);
+  control->indexInParent_ = static_cast<uint32_t>(children_.size() - 1);
   control->parent_ = this;
   control->state_ &= static_cast<uint8_t>(~csReparenting);
   // The group left behind fits itself to the children it kept only now: a connector linked to
@@ -217,7 +232,8 @@ void TVexaControl::DeleteChild(int index) {
   child->parent_ = nullptr;
   if (owner_ && !child->HasState(csDestroying)) owner_->AddParentless(*child);
   if (owner_) owner_->SelectControl(*child, false);
-  children_.erase(children_.begin() + index);
+  children_.erase(static_cast<size_t>(index));
+  ChildrenShiftedFrom(index);
   // A group fits itself to the children it has left; one that a control leaves for another
   // parent does so once the control has arrived there.
   if (child->HasState(csReparenting)) return;
@@ -236,7 +252,7 @@ void TVexaControl::RemoveChild(TVexaControl* control) {
 }
 
 void TVexaControl::ExtractChild(TVexaControl* control) {
-  const int index = IndexOf(control);
+  const int index = control && control->parent_ == this ? ChildIndex(*control) : IndexOf(control);
   if (index < 0) return;
   state_ |= csExtracting;
   if (owner_) owner_->SelectControl(*control, false);
@@ -260,8 +276,10 @@ void TVexaControl::MoveChild(int from, int to) {
   if (from == to || from < 0 || from >= GetCount() || to < 0 || to >= GetCount()) return;
   TVexaControl* child = children_[static_cast<size_t>(from)];
   RecordOrder(*child);
-  children_.erase(children_.begin() + from);
-  children_.insert(children_.begin() + to, child);
+  children_.erase(static_cast<size_t>(from));
+  children_.insert(static_cast<size_t>(to), child);
+  ChildrenShiftedFrom(std::min(from, to));
+  child->indexInParent_ = static_cast<uint32_t>(to);
   child->Invalidate();
   Notify(TVexaNotify::fnOrder);
 }

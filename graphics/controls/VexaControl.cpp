@@ -211,7 +211,9 @@ TVexaControl::~TVexaControl() {
   }
   if (parent_) {
     parent_->ChildGone(*this);
-    std::erase(parent_->children_, this);
+    const int index = parent_->IndexOf(this);
+    if (index >= 0) parent_->children_.erase(static_cast<size_t>(index));
+    parent_->ChildrenShiftedFrom(0);
   }
   if (owner_) owner_->UnfileControlName(*this);
   if (owner_ && propertiesCreated_) owner_->RemoveParentless(*this);

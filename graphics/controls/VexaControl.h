@@ -4,6 +4,7 @@
 // format. Create through a class's virtual constructor (TVexaControlClass::create or
 // TVexaControl::New) and destroy through Free, never by delete.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "base/NotifyLink.h"
 #include "base/VexaFiler.h"
+#include "controls/ChildList.h"
 #include "controls/ControlClasses.h"
 #include "controls/Rotation.h"
 #include "props/PropList.h"
@@ -150,6 +152,9 @@ class TVexaControl : public IDocControl {
   TVexaControl* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
   IDocControl* Child(int index) const override { return GetChild(index); }
   int IndexOf(const TVexaControl* control) const;
+  // From the index the control keeps (see indexInParent_): constant time where steps create,
+  // destroy and put back controls in the order the history replays them.
+  int IndexInParent() const override;
   TVexaControl* FindChildByName(const std::string& name) const;
   // The first control of this subtree, depth-first, with that ID; none for 0.
   TVexaControl* FindByID(uint32_t id);
@@ -493,7 +498,22 @@ class TVexaControl : public IDocControl {
   IVexaPanel* owner_ = nullptr;
   TVexaControl* parent_ = nullptr;
   TVexaControl* layer_ = nullptr;
-  std::vector<TVexaControl*> children_;
+  ChildList<TVexaControl*> children_;
+  // Every create and destroy step records its control's index in its parent, and a count
+  // from the front made each of N such steps take time in N. So each child keeps its index,
+  // and its parent knows how many of the first children's indexes are right: a change at one
+  // place lowers that count to it, and a lookup numbers on from there to the child asked
+  // about. Beyond the count an index is still right when the child stands at it (a child
+  // appended last, one just moved).
+  mutable uint32_t indexInParent_ = 0;
+  mutable uint32_t indexedChildren_ = 0;
+  // The children from index on may have moved: their kept indexes are not taken as right.
+  void ChildrenShiftedFrom(int index) const {
+    indexedChildren_ = std::min(indexedChildren_, static_cast<uint32_t>(index));
+  }
+  // The index of a child of this control found from the index it keeps; -1 for a control
+  // that is not one.
+  int ChildIndex(const TVexaControl& child) const;
   // Filled by InitControl and emptied by the destructor. It holds the block the properties
   // made at creation are placed in.
   TPropList props_{this};

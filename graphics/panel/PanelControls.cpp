@@ -155,7 +155,9 @@ std::vector<TVexaControl*> TVexaPanel::TakeLoadedControls() {
     if (loadedControls_.count(c)) loaded.push_back(c);
   }
   loadedOrder_.clear();
-  loadedControls_.clear();
+  // Not clear(): it empties every bucket a large load left, and each control an undo or redo
+  // reads back is a load of its own.
+  std::unordered_set<TVexaControl*>().swap(loadedControls_);
   return loaded;
 }
 

@@ -57,7 +57,9 @@ void TVexaPanel::SelectControl(TVexaControl& control, bool select) {
   if (!select) {
     if (pointEdited_ == &control) pointEdited_ = nullptr;
     if (selected_.erase(&control) == 0) return;
-    std::erase(selection_, &control);
+    // From the back, as Unselect: a deletion frees the selection last first.
+    const auto found = std::find(selection_.rbegin(), selection_.rend(), &control);
+    if (found != selection_.rend()) selection_.erase(std::next(found).base());
     // Its handles are still on the screen: the old frame is repainted (the frame is taken
     // from the controls that stay selected, never from this one).
     if (!destroying_) UpdateSelectionFrames();

@@ -63,8 +63,9 @@ class IDocControl : public TVexaObject {
     GetPointsEx(points, types);
   }
 
-  // The index among the parent's children; -1 without a parent.
-  int IndexInParent() const;
+  // The index among the parent's children; -1 without a parent. This one counts from the
+  // parent's first child, for models that keep nothing faster.
+  virtual int IndexInParent() const;
 };
 
 class IDocPanel : public TVexaObject {

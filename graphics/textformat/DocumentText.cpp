@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/TextHelpers.h"
 #include "history/History.h"
@@ -49,22 +51,23 @@ bool SaveClipboardToFiler(TVexaFiler& filer, IDocPanel& panel) {
   if (selection.empty()) return false;
   IDocControl* scheme = SchemeOf(panel, selection.front());
   if (!scheme) return false;
-  const auto selected = [&](IDocControl* c) { return std::find(selection.begin(), selection.end(), c) != selection.end(); };
+  const std::unordered_set<const IDocControl*> selected(selection.begin(), selection.end());
   filer.SetTotal(0);
   filer.SaveLine("clipboard");
   // Paint order: layer by layer, each in the scheme's child order; controls without a
-  // layer last.
-  std::vector<IDocControl*> written;
+  // layer (or on one outside the layers' list) last. Sorted in one pass over the scheme.
   IDocControl& layers = *panel.LayersRoot();
-  for (int l = 0; l <= layers.ChildCount(); ++l) {
-    IDocControl* layer = l < layers.ChildCount() ? layers.Child(l) : nullptr;
-    for (int i = 0; i < scheme->ChildCount(); ++i) {
-      IDocControl* c = scheme->Child(i);
-      if (!selected(c) || std::find(written.begin(), written.end(), c) != written.end()) continue;
-      if (layer && c->Layer() != layer) continue;
-      SaveObject(filer, *c, "  ");
-      written.push_back(c);
-    }
+  std::unordered_map<const IDocControl*, int> layerIndex;
+  for (int l = layers.ChildCount() - 1; l >= 0; --l) layerIndex[layers.Child(l)] = l;
+  std::vector<std::vector<IDocControl*>> byLayer(static_cast<size_t>(layers.ChildCount()) + 1);
+  for (int i = 0; i < scheme->ChildCount(); ++i) {
+    IDocControl* c = scheme->Child(i);
+    if (!selected.count(c)) continue;
+    const auto found = c->Layer() ? layerIndex.find(c->Layer()) : layerIndex.end();
+    byLayer[found != layerIndex.end() ? static_cast<size_t>(found->second) : byLayer.size() - 1].push_back(c);
+  }
+  for (const std::vector<IDocControl*>& controls : byLayer) {
+    for (IDocControl* c : controls) SaveObject(filer, *c, "  ");
   }
   filer.SaveLine("end");
   filer.Flush();

@@ -12,7 +12,7 @@ namespace {
 
 // The pool's ranges hold exactly the model's IDs, sorted, disjoint and non-adjacent.
 void ExpectSameAs(const TIdPool& pool, const std::set<int32_t>& model) {
-  const auto& r = pool.Ranges();
+  const std::vector<int32_t> r = pool.Ranges();
   ASSERT_EQ(r.size() % 2, 0u);
   std::set<int32_t> fromPool;
   for (size_t i = 0; i < r.size(); i += 2) {

@@ -260,7 +260,8 @@ TEST_F(ControlFixture, AFailedCreationLeavesNothingBehind) {
   EXPECT_EQ(panel.History().Count(), actions);
   EXPECT_EQ(panel.SaveText(), before);
   // The ID it had is free again.
-  EXPECT_EQ(Add(Scheme())->GetId(), panel.IdPool().Ranges().back());
+  const int32_t next = Add(Scheme())->GetId();
+  EXPECT_EQ(next, panel.IdPool().Ranges().back());
 }
 
 TEST(ControlClasses, TheRegistryKeepsEachClassOnceInItsOrder) {

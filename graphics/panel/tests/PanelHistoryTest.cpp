@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "actions/GroupActions.h"
@@ -1068,6 +1071,108 @@ TEST_F(PanelHistoryTest, AShapeMadeIntoACurveAtTheEndOfTheRangeUndoesWhatItsFitS
     history().Clear();
     panel.UnselectAll();
     while (Scheme()->GetCount() > 3) Scheme()->GetChild(3)->Free();
+  }
+}
+
+
+// Each control under the scheme, depth first, with its parent and its index there, by ID;
+// the index the control gives is the one a count over its parent's children finds.
+std::vector<std::string> Places(TVexaControl& scheme) {
+  std::vector<std::string> places;
+  TPassControlRec pass;
+  for (TVexaControl* c = pass.PassFirst(&scheme); c; c = pass.PassNext()) {
+    const TVexaControl* parent = c->GetParent();
+    if (!parent) continue;
+    const int index = parent->IndexOf(c);
+    EXPECT_EQ(index, c->IndexInParent()) << c->GetId();
+    places.push_back(std::to_string(c->GetId()) + " in " + std::to_string(parent->GetId()) + " at " +
+                     std::to_string(index));
+  }
+  return places;
+}
+
+// Controls freed in one step from among others that stay, at the scheme's level and inside
+// groups (a group of groups, and a group freed with its members), in the order of each case:
+// undo puts each back at its own index in its own parent and redo takes the same ones away,
+// over two steps, after a partial undo too.
+TEST(PanelScatteredDeletion, UndoAndRedoPutEachControlBackAtItsIndex) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<TVexaControl*>&)> order;
+  };
+  const Case cases[] = {
+      {"first first", [](std::vector<TVexaControl*>&) {}},
+      {"last first", [](std::vector<TVexaControl*>& v) { std::reverse(v.begin(), v.end()); }},
+      {"shuffled", [](std::vector<TVexaControl*>& v) { std::shuffle(v.begin(), v.end(), std::mt19937(66)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::PanelFixture doc;
+    TVexaControl* scheme = doc.Scheme();
+    std::vector<TVexaControl*> groups;
+    for (int i = 0; i < 60; ++i) {
+      const int32_t x = i * 3000;
+      if (i % 6 != 3) {
+        doc.Box(scheme, {x, 0, x + 2000, 2000});
+        continue;
+      }
+      auto* g = TVexaControl::New<TVexaGroup>(&doc.panel, scheme, doc.panel.GetActiveLayer());
+      for (int m = 0; m < 7; ++m) doc.Box(g, {x, 3000 + m * 3000, x + 2000, 5000 + m * 3000});
+      if (i % 12 == 3) {
+        auto* inner = TVexaControl::New<TVexaGroup>(&doc.panel, g, doc.panel.GetActiveLayer());
+        for (int m = 0; m < 3; ++m) doc.Box(inner, {x, 30000 + m * 3000, x + 2000, 32000 + m * 3000});
+      }
+      groups.push_back(g);
+    }
+    TVexaPanelHistory& history = doc.panel.PanelHistory();
+    history.SetActive(true);
+
+    // Step 1: every other control of the scheme (the odd groups whole) and every other member
+    // of the groups that stay, freed one by one.
+    std::vector<TVexaControl*> doomed;
+    for (int i = 1; i < scheme->GetCount(); i += 2) doomed.push_back(scheme->GetChild(i));
+    for (TVexaControl* g : groups) {
+      if (std::find(doomed.begin(), doomed.end(), g) != doomed.end()) continue;
+      for (int m = 0; m < g->GetCount(); m += 2) doomed.push_back(g->GetChild(m));
+    }
+    c.order(doomed);
+    const std::vector<std::string> before = Places(*scheme);
+    const std::string beforeText = doc.SaveText();
+    doc.panel.BeginSelectionUpdate(false, &TPanelDestroyControlsHistoryGroup::ClassInfo);
+    for (TVexaControl* d : doomed) d->Free();
+    doc.panel.EndSelectionUpdate(false, &TPanelDestroyControlsHistoryGroup::ClassInfo);
+    const std::vector<std::string> afterOne = Places(*scheme);
+    const std::string afterOneText = doc.SaveText();
+
+    // Step 2: every third of those left in the scheme, selected in the case's order and deleted.
+    std::vector<TVexaControl*> selected;
+    for (int i = 0; i < scheme->GetCount(); i += 3) selected.push_back(scheme->GetChild(i));
+    c.order(selected);
+    doc.panel.UnselectAll();
+    for (TVexaControl* s : selected) ASSERT_TRUE(doc.panel.Select(s));
+    doc.panel.DeleteSelected();
+    const std::vector<std::string> afterTwo = Places(*scheme);
+    const std::string afterTwoText = doc.SaveText();
+    ASSERT_LT(afterTwo.size(), afterOne.size());
+    ASSERT_LT(afterOne.size(), before.size());
+
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(history.Undo());
+      EXPECT_EQ(afterOne, Places(*scheme));
+      ASSERT_TRUE(history.Undo());
+      EXPECT_EQ(before, Places(*scheme));
+      EXPECT_EQ(beforeText, doc.SaveText());
+      ASSERT_TRUE(history.Redo());
+      EXPECT_EQ(afterOne, Places(*scheme));
+      EXPECT_EQ(afterOneText, doc.SaveText());
+      // Undone again from the middle, then both redone.
+      ASSERT_TRUE(history.Undo());
+      EXPECT_EQ(before, Places(*scheme));
+      ASSERT_TRUE(history.Redo());
+      ASSERT_TRUE(history.Redo());
+      EXPECT_EQ(afterTwo, Places(*scheme));
+      EXPECT_EQ(afterTwoText, doc.SaveText());
+    }
   }
 }
 
