@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,119 +60,77 @@ std::unique_ptr<Document> EmptyWithBoxesOnClipboard(int count) {
 
 int Count(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void BM_PasteBoxes(benchmark::State& state) {
-  auto doc = EmptyWithBoxesOnClipboard(Count(state));
+// Times one step, and puts the document back with the other outside the clock, over and over.
+void Alternate(benchmark::State& state, int items, const std::function<void()>& timed,
+               const std::function<void()>& untimed) {
   for (auto _ : state) {
-    doc->panel.PasteFromClipboard();
+    timed();
     state.PauseTiming();
-    doc->panel.PanelHistory().Undo();
+    untimed();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * Count(state));
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+// The undo, or (from the step undone) the redo, of what `step` did to the document.
+void TimeUndoOrRedo(benchmark::State& state, Document& doc, int items, const std::function<void()>& step, bool redo) {
+  step();
+  TVexaPanelHistory& history = doc.panel.PanelHistory();
+  const auto undo = [&] { history.Undo(); };
+  const auto redoStep = [&] { history.Redo(); };
+  if (redo) {
+    undo();
+    Alternate(state, items, redoStep, undo);
+  } else {
+    Alternate(state, items, undo, redoStep);
+  }
+}
+
+void BM_PasteBoxes(benchmark::State& state) {
+  auto doc = EmptyWithBoxesOnClipboard(Count(state));
+  Alternate(state, Count(state), [&] { doc->panel.PasteFromClipboard(); }, [&] { doc->panel.PanelHistory().Undo(); });
 }
 
 void BM_UndoPasteBoxes(benchmark::State& state) {
   auto doc = EmptyWithBoxesOnClipboard(Count(state));
-  doc->panel.PasteFromClipboard();
-  for (auto _ : state) {
-    doc->panel.PanelHistory().Undo();
-    state.PauseTiming();
-    doc->panel.PanelHistory().Redo();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state));
+  TimeUndoOrRedo(state, *doc, Count(state), [&] { doc->panel.PasteFromClipboard(); }, false);
 }
 
 void BM_RedoPasteBoxes(benchmark::State& state) {
   auto doc = EmptyWithBoxesOnClipboard(Count(state));
-  doc->panel.PasteFromClipboard();
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc->panel.PanelHistory().Undo();
-    state.ResumeTiming();
-    doc->panel.PanelHistory().Redo();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state));
+  TimeUndoOrRedo(state, *doc, Count(state), [&] { doc->panel.PasteFromClipboard(); }, true);
 }
 
-// Select all, then delete.
-void BM_DeleteAllBoxes(benchmark::State& state) {
+// Every step-th box selected, then deleted as one step: all of them, or every other one (as
+// a layer of a drawing is, its controls among the others').
+void TimeDelete(benchmark::State& state, int step) {
   Document doc(Count(state));
-  for (auto _ : state) {
-    doc.SelectAll();
-    doc.panel.DeleteSelected();
-    state.PauseTiming();
-    doc.panel.PanelHistory().Undo();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state));
+  Alternate(
+      state, Count(state) / step,
+      [&] {
+        doc.SelectAll(step);
+        doc.panel.DeleteSelected();
+      },
+      [&] { doc.panel.PanelHistory().Undo(); });
 }
 
-void BM_UndoDeleteAllBoxes(benchmark::State& state) {
+void TimeUndoOrRedoDelete(benchmark::State& state, int step, bool redo) {
   Document doc(Count(state));
-  doc.SelectAll();
-  doc.panel.DeleteSelected();
-  for (auto _ : state) {
-    doc.panel.PanelHistory().Undo();
-    state.PauseTiming();
-    doc.panel.PanelHistory().Redo();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state));
+  TimeUndoOrRedo(
+      state, doc, Count(state) / step,
+      [&] {
+        doc.SelectAll(step);
+        doc.panel.DeleteSelected();
+      },
+      redo);
 }
 
-void BM_RedoDeleteAllBoxes(benchmark::State& state) {
-  Document doc(Count(state));
-  doc.SelectAll();
-  doc.panel.DeleteSelected();
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc.panel.PanelHistory().Undo();
-    state.ResumeTiming();
-    doc.panel.PanelHistory().Redo();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state));
-}
-
-// Every other box deleted (as a layer of a drawing is, its controls among the others'), and
-// the undo putting each back between two that stayed.
-void BM_DeleteEveryOtherBox(benchmark::State& state) {
-  Document doc(Count(state));
-  for (auto _ : state) {
-    doc.SelectAll(2);
-    doc.panel.DeleteSelected();
-    state.PauseTiming();
-    doc.panel.PanelHistory().Undo();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state) / 2);
-}
-
-void BM_UndoDeleteEveryOtherBox(benchmark::State& state) {
-  Document doc(Count(state));
-  doc.SelectAll(2);
-  doc.panel.DeleteSelected();
-  for (auto _ : state) {
-    doc.panel.PanelHistory().Undo();
-    state.PauseTiming();
-    doc.panel.PanelHistory().Redo();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state) / 2);
-}
-
-void BM_RedoDeleteEveryOtherBox(benchmark::State& state) {
-  Document doc(Count(state));
-  doc.SelectAll(2);
-  doc.panel.DeleteSelected();
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc.panel.PanelHistory().Undo();
-    state.ResumeTiming();
-    doc.panel.PanelHistory().Redo();
-  }
-  state.SetItemsProcessed(state.iterations() * Count(state) / 2);
-}
+void BM_DeleteAllBoxes(benchmark::State& state) { TimeDelete(state, 1); }
+void BM_UndoDeleteAllBoxes(benchmark::State& state) { TimeUndoOrRedoDelete(state, 1, false); }
+void BM_RedoDeleteAllBoxes(benchmark::State& state) { TimeUndoOrRedoDelete(state, 1, true); }
+void BM_DeleteEveryOtherBox(benchmark::State& state) { TimeDelete(state, 2); }
+void BM_UndoDeleteEveryOtherBox(benchmark::State& state) { TimeUndoOrRedoDelete(state, 2, false); }
+void BM_RedoDeleteEveryOtherBox(benchmark::State& state) { TimeUndoOrRedoDelete(state, 2, true); }
 
 // The same document read from a file: what the edits above are held against.
 void BM_LoadBoxes(benchmark::State& state) {
