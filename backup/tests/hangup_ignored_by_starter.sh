@@ -7,40 +7,18 @@
 set -u
 exe=$1
 dir=$(mktemp -d)
-cleanup() {
-  [ -f "$dir/bin/exp.pids" ] && for p in $(cat "$dir/bin/exp.pids"); do kill -KILL "$p" 2>/dev/null; done
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
 fail() { echo "$*" >&2; exit 1; }
 . "$(dirname "$0")/wait_for.sh"
+. "$(dirname "$0")/fake_install.sh"
+trap cleanup EXIT
 
-mkdir "$dir/install" "$dir/dumps" "$dir/bin" "$dir/run"
-chmod 700 "$dir/run"
-cp "$exe" "$dir/install/safestow"
-printf '[PARAMETERS]\nPathBackup=%s/dumps/\nSizeDIRBackup=100000\nUserID=VALMERIS/QUENTARO\nSizeDAYBackup=3\nTypeSizeBackup=0\n' \
-  "$dir" > "$dir/install/Safestow.ini"
-printf '#!/bin/sh\necho active\n' > "$dir/bin/systemctl"
-# Writes part of a dump, holds until released, then completes it.
-cat > "$dir/bin/exp" <<'STANDIN'
-#!/bin/sh
-here=$(dirname "$0")
-echo $$ >> "$here/exp.pids"
-for a in "$@"; do case "$a" in file=*) f="${a#file=}";; esac; done
-printf 'partial' > "$f.DMP"
-i=0; while [ ! -e "$here/exp.release" ] && [ $i -lt 60000 ]; do sleep 0.01; i=$((i+1)); done
-printf 'dump of %s\n' "$1" > "$f.DMP"
-STANDIN
-chmod +x "$dir/bin/systemctl" "$dir/bin/exp"
+make_install "$exe"
+# The export writes part of a dump (exp.good is never there), holds until released, then
+# completes it.
+fake_database completes
 # Entries due this minute and in each of the next four, so that a run comes however long a
 # loaded machine takes to start the program.
-{
-  printf '[Global Options]\nAlarmCount=5\n'
-  for k in 0 1 2 3 4; do
-    printf '[Alarm%s]\nMessage=entry %s\nTime=%s\nRecurring=0\n' "$((k + 1))" "$k" "$(date -d "+$k minute" +%H:%M)"
-  done
-} > "$dir/install/Alarms.ini"
+due_entries 0 1 2 3 4
 
 env --ignore-signal=HUP -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY INVOCATION_ID=hangup-test \
   XDG_RUNTIME_DIR="$dir/run" PATH="$dir/bin:$PATH" QT_QPA_PLATFORM=offscreen \

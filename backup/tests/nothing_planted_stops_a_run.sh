@@ -9,20 +9,12 @@ set -u
 exe=$1
 kind=$2
 dir=$(mktemp -d)
-cleanup() {
-  [ -f "$dir/bin/exp.pids" ] && for p in $(cat "$dir/bin/exp.pids"); do kill -KILL "$p" 2>/dev/null; done
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
 fail() { echo "[$kind] $*" >&2; [ -f "$dir/out" ] && cat "$dir/out" >&2; ls -lA "$dir/dumps" >&2; exit 1; }
 . "$(dirname "$0")/wait_for.sh"
+. "$(dirname "$0")/fake_install.sh"
+trap cleanup EXIT
 
-mkdir "$dir/install" "$dir/dumps" "$dir/bin" "$dir/run"
-chmod 700 "$dir/run"
-cp "$exe" "$dir/install/safestow"
-printf '[PARAMETERS]\nPathBackup=%s/dumps/\nSizeDIRBackup=100000\nUserID=VALMERIS/QUENTARO\nSizeDAYBackup=3\nTypeSizeBackup=0\n' \
-  "$dir" > "$dir/install/Safestow.ini"
+make_install "$exe"
 # A dump beside what was planted, as if it were the dump it marks: it is never judged, so it stays.
 printf 'planted dump\n' > "$dir/dumps/planted.DMP"
 case "$kind" in
@@ -31,33 +23,13 @@ case "$kind" in
   *) fail "nothing to plant of kind $kind" ;;
 esac
 # The database runs; the export writes a good dump when exp.good is there (taking it),
-# otherwise part of one, then holds until the program stops it.
-printf '#!/bin/sh\necho active\n' > "$dir/bin/systemctl"
-cat > "$dir/bin/exp" <<'EOF'
-#!/bin/sh
-here=$(dirname "$0")
-echo $$ >> "$here/exp.pids"
-printf '%s\n' "$*" >> "$here/exp.log"
-for a in "$@"; do case "$a" in file=*) f="${a#file=}";; esac; done
-if [ -e "$here/exp.good" ]; then rm -f "$here/exp.good"; printf 'dump of %s\n' "$1" > "$f.DMP"; exit 0; fi
-printf 'partial' > "$f.DMP"
-i=0; while [ $i -lt 60000 ]; do sleep 0.01; i=$((i+1)); done
-exit 1
-EOF
-chmod +x "$dir/bin/systemctl" "$dir/bin/exp"
+# otherwise part of one, then holds until the program stops it (exp.release is never there).
+fake_database fails
 touch "$dir/bin/exp.good"
-calls() { [ -f "$dir/bin/exp.log" ] && wc -l < "$dir/bin/exp.log" || echo 0; }
 
 # Two entries due this minute and two in each of the next four, so that two runs come however
 # long a loaded machine takes to start the program.
-{
-  printf '[Global Options]\nAlarmCount=10\n'
-  n=0
-  for k in 0 0 1 1 2 2 3 3 4 4; do
-    n=$((n + 1))
-    printf '[Alarm%s]\nMessage=entry %s\nTime=%s\nRecurring=0\n' "$n" "$n" "$(date -d "+$k minute" +%H:%M)"
-  done
-} > "$dir/install/Alarms.ini"
+due_entries 0 0 1 1 2 2 3 3 4 4
 env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY INVOCATION_ID=planted-test XDG_RUNTIME_DIR="$dir/run" \
   PATH="$dir/bin:$PATH" QT_QPA_PLATFORM=offscreen "$dir/install/safestow" > "$dir/out" 2>&1 &
 pid=$!

@@ -13,56 +13,32 @@ exe=$1
 way=$2
 dir=$(mktemp -d)
 xvfb=
+fail() { echo "[$way] $*" >&2; exit 1; }
+. "$(dirname "$0")/wait_for.sh"
+. "$(dirname "$0")/fake_install.sh"
+# The shared cleanup, with the private X display too.
 cleanup() {
-  [ -f "$dir/bin/exp.pids" ] && for p in $(cat "$dir/bin/exp.pids"); do kill -KILL "$p" 2>/dev/null; done
-  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  stop_program_and_exports
   [ -n "$xvfb" ] && kill -KILL "$xvfb" 2>/dev/null
   rm -rf "$dir"
 }
 trap cleanup EXIT
-fail() { echo "[$way] $*" >&2; exit 1; }
-. "$(dirname "$0")/wait_for.sh"
-calls() { [ -f "$dir/bin/exp.log" ] && wc -l < "$dir/bin/exp.log" || echo 0; }
 
-mkdir "$dir/install" "$dir/dumps" "$dir/bin" "$dir/run"
-chmod 700 "$dir/run"
-cp "$exe" "$dir/install/safestow"
-printf '[PARAMETERS]\nPathBackup=%s/dumps/\nSizeDIRBackup=100000\nUserID=VALMERIS/QUENTARO\nSizeDAYBackup=3\nTypeSizeBackup=0\n' \
-  "$dir" > "$dir/install/Safestow.ini"
+make_install "$exe"
 now=$(date +%s)
 for n in 1 2 3; do
   printf 'good dump %s\n' "$n" > "$dir/dumps/0$n-12-2026-02-00-00.DMP"
   touch -d "@$((now - (4 - n) * 86400))" "$dir/dumps/0$n-12-2026-02-00-00.DMP"
 done
 # The database runs; the export writes a good dump when exp.good is there (taking it),
-# otherwise part of one, then holds until released and fails.
-printf '#!/bin/sh\necho active\n' > "$dir/bin/systemctl"
-cat > "$dir/bin/exp" <<'EOF'
-#!/bin/sh
-here=$(dirname "$0")
-echo $$ >> "$here/exp.pids"
-printf '%s\n' "$*" >> "$here/exp.log"
-for a in "$@"; do case "$a" in file=*) f="${a#file=}";; esac; done
-if [ -e "$here/exp.good" ]; then rm -f "$here/exp.good"; printf 'dump of %s\n' "$1" > "$f.DMP"; exit 0; fi
-printf 'partial' > "$f.DMP"
-i=0; while [ ! -e "$here/exp.release" ] && [ $i -lt 60000 ]; do sleep 0.01; i=$((i+1)); done
-echo $$ >> "$here/exp.outlived"
-exit 1
-EOF
-chmod +x "$dir/bin/systemctl" "$dir/bin/exp"
+# otherwise part of one, then holds until released and fails (noted in exp.outlived).
+fake_database fails
 
 # Starts the program with two entries due this minute and two in each of the next four, so
 # that two runs come however long a loaded machine takes to start it: the second starts once
 # the first has ended, and the later entries wait behind it.
 start() {
-  {
-    printf '[Global Options]\nAlarmCount=10\n'
-    n=0
-    for k in 0 0 1 1 2 2 3 3 4 4; do
-      n=$((n + 1))
-      printf '[Alarm%s]\nMessage=entry %s\nTime=%s\nRecurring=0\n' "$n" "$n" "$(date -d "+$k minute" +%H:%M)"
-    done
-  } > "$dir/install/Alarms.ini"
+  due_entries 0 0 1 1 2 2 3 3 4 4
   # SIGHUP as a terminal leaves it, whoever started the tests (nohup would have it ignored).
   env --default-signal=HUP -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY INVOCATION_ID=run-ends-test XDG_RUNTIME_DIR="$dir/run" \
     PATH="$dir/bin:$PATH" QT_QPA_PLATFORM="$1" DISPLAY="$2" "$dir/install/safestow" > "$dir/$3.out" 2>&1 &
