@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "base/Geometry.h"
 #include "controls/VexaPanel.h"
@@ -63,8 +64,23 @@ void TVexaGroup::ShiftChildren(int64_t dx, int64_t dy) {
   }
 }
 
+TVexaGroup::THoldRefits::THoldRefits(TVexaControl* control)
+    : group_(dynamic_cast<TVexaGroup*>(control)), exceptions_(std::uncaught_exceptions()) {
+  if (group_) ++group_->refitsHeld_;
+}
+
+TVexaGroup::THoldRefits::~THoldRefits() noexcept(false) {
+  if (!group_ || --group_->refitsHeld_ > 0 || !group_->refitAsked_) return;
+  group_->refitAsked_ = false;
+  if (std::uncaught_exceptions() == exceptions_) group_->RefitToChildren();
+}
+
 void TVexaGroup::RefitToChildren() {
   if (refitting_ || moving_ || IsHistorySource() || HistoryReplays()) return;
+  if (refitsHeld_ > 0) {
+    refitAsked_ = true;
+    return;
+  }
   TFlagScope refitting(refitting_);
   if (AnyChildIsHistorySource()) return;
   const TRect doc = GetDocRect();

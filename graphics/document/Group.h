@@ -26,6 +26,22 @@ class TVexaGroup : public TVexaControl {
   // at one unit): the rectangle fits them again.
   void EndTransformation() override;
 
+  // Members joining or leaving one by one each ask the group to fit itself, and each fit
+  // walks every member: a group of N made or dissolved so took time in N². While a hold is
+  // on, those fits wait, and the last hold to go fits the group once (not when it goes with
+  // an exception: the step that took the hold is undone anyway).
+  class THoldRefits {
+   public:
+    explicit THoldRefits(TVexaControl* control);
+    ~THoldRefits() noexcept(false);
+    THoldRefits(const THoldRefits&) = delete;
+    THoldRefits& operator=(const THoldRefits&) = delete;
+
+   private:
+    TVexaGroup* group_;
+    int exceptions_;
+  };
+
  protected:
   void ControlCreate() override;
   void PropBeforeChanged(TCustomProp& prop) override;
@@ -42,6 +58,8 @@ class TVexaGroup : public TVexaControl {
   bool resizing_ = false;
   bool moving_ = false;
   bool refitting_ = false;
+  int refitsHeld_ = 0;
+  bool refitAsked_ = false;
   TRect moveRect_{};
 };
 

@@ -177,7 +177,10 @@ IDocControl* TVexaPanel::GroupSelection(std::string_view groupClass) {
     parent->MoveChild(parent->IndexOf(group), highest);
     BeginSelectionUpdate(false);
     UnselectAll();
-    for (TVexaControl* c : children) MoveKeepingPlace(*c, *group, layer);
+    {
+      const TVexaGroup::THoldRefits held(group);
+      for (TVexaControl* c : children) MoveKeepingPlace(*c, *group, layer);
+    }
     group->SetVisible(true);
     SelectOne(group);
     EndSelectionUpdate(false);
@@ -271,11 +274,14 @@ void TVexaPanel::UngroupControls(const std::vector<TVexaControl*>& groups) {
         // Last first, each put at the group's place ahead of those already out: the
         // children keep their order.
         const int place = parent->IndexOf(group);
-        while (group->GetCount() > 0) {
-          TVexaControl* child = group->GetChild(group->GetCount() - 1);
-          MoveKeepingPlace(*child, *parent, layer);
-          parent->MoveChild(parent->IndexOf(child), place);
-          SelectOne(child);
+        {
+          const TVexaGroup::THoldRefits held(group);
+          while (group->GetCount() > 0) {
+            TVexaControl* child = group->GetChild(group->GetCount() - 1);
+            MoveKeepingPlace(*child, *parent, layer);
+            parent->MoveChild(parent->IndexOf(child), place);
+            SelectOne(child);
+          }
         }
         group->Free();
       } catch (...) {
